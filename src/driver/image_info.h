@@ -1,0 +1,60 @@
+// The contract between the conversion driver, the input readers and the
+// output writers: the picture descriptor, the row codes, the input kinds, the
+// program's own error numbers and the table of output formats.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The picture descriptor, filled by the driver for each input file and handed
+// by value to every writer operation.
+struct ImageInfo {
+    std::uint16_t width = 0;        // pixels
+    std::uint16_t height = 0;       // scan lines
+    std::uint16_t x_density = 0;    // pixels per inch
+    std::uint16_t y_density = 0;    // lines per inch
+    std::uint8_t is_art = 0;        // 1: a set bit is white; 0: a set bit is black
+    std::uint8_t even_padded = 0;   // 1: lines are stored padded to an even byte count
+};
+
+// Passed with each scan line; a picture one line high passes its only line as First.
+enum RowPosition : int { First = 1, Middle = 2, Last = 3 };
+
+enum InputKind : int { ArtPlain = 1, Mac = 2, ArtPacked = 3, Pub = 4 };
+
+// A status: 0 for success, otherwise errno or one of the program's numbers.
+using Status = std::uint16_t;
+
+inline constexpr Status ERR_UNKNOWN_SWITCH = 8100;
+inline constexpr Status ERR_NO_MEMORY = 8101;
+inline constexpr Status ERR_WRITE_FAILED = 8102;
+inline constexpr Status ERR_READ_FAILED = 8103;
+inline constexpr Status ERR_SAME_FILE = 8104;
+inline constexpr Status ERR_NO_WRITER = 8105;
+
+// The three operations every writer provides.
+using WriteHeaderFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);
+using WriteImageDataFn = Status (*)(ImageInfo info, int reverse, const std::uint8_t* lines,
+                                    RowPosition position, std::uint16_t line_count,
+                                    std::int16_t option, std::FILE* out);
+using WriteTrailerFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);
+
+struct OutputFormat {
+    const char* extension;  // three lower-case letters; "" for row 0
+    WriteHeaderFn write_header;
+    WriteImageDataFn write_image_data;
+    WriteTrailerFn write_trailer;
+};
+
+inline constexpr int OUTPUT_FORMAT_COUNT = 9;
+inline constexpr int DEFAULT_FORMAT = 2;  // WPG
+
+// Row 0 stands for "no format forced"; rows 1 to 8 are tif, wpg, scg, bit,
+// rle, img, gif, pcx. A row whose operations are null has no writer yet.
+extern const OutputFormat output_formats[OUTPUT_FORMAT_COUNT];
+
+// The status a failed write leaves: errno when the system set one, else 8102.
+[[nodiscard]] Status write_failure_status();
+
+// The status a failed read leaves: errno when the system set one, else 8103.
+[[nodiscard]] Status read_failure_status();

@@ -1,0 +1,32 @@
+#include "driver/image_info.h"
+
+#include <cerrno>
+
+#include "writers/gem_img.h"
+#include "writers/gif.h"
+#include "writers/manuscript.h"
+#include "writers/pcx.h"
+#include "writers/tiff.h"
+#include "writers/wpg.h"
+
+// Rows 3, 4 and 5 share the Manuscript writer: what it writes depends on the
+// option number alone.
+const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
+    {"", nullptr, nullptr, nullptr},
+    {"tif", nullptr, nullptr, nullptr},
+    {"wpg", nullptr, nullptr, nullptr},
+    {"scg", nullptr, nullptr, nullptr},
+    {"bit", nullptr, nullptr, nullptr},
+    {"rle", nullptr, nullptr, nullptr},
+    {"img", nullptr, nullptr, nullptr},
+    {"gif", nullptr, nullptr, nullptr},
+    {"pcx", nullptr, nullptr, nullptr},
+};
+
+Status write_failure_status() {
+    return errno != 0 ? static_cast<Status>(errno) : ERR_WRITE_FAILED;
+}
+
+Status read_failure_status() {
+    return errno != 0 ? static_cast<Status>(errno) : ERR_READ_FAILED;
+}
