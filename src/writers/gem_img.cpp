@@ -1,0 +1,147 @@
+/* GEM IMG writer: a one-plane GEM bit image, every line coded as bit strings.
+
+   File layout
+     header (16 bytes), then H coded lines, top line first; nothing after them.
+
+   Header: eight 16-bit words, big-endian (most significant byte first)
+     offset  field                        value
+     0       version                      1
+     2       header length in words       8
+     4       number of planes             1
+     6       pattern length in bytes      2  (declared; no pattern run is written)
+     8       pixel width in microns       (25400 + X / 2) / X   (32-bit, truncated)
+     10      pixel height in microns      (25400 + Y / 2) / Y
+     12      line width in pixels         W
+     14      number of lines              H
+
+   Coded line
+     R = (W + 7) >> 3 bytes, computed in 16 bits (0 for W = 0 and W > 65528).
+     The line is cut into bit-string items, never running across the line end:
+       0x80, n (1..255), then n bytes of pixels in order.
+     floor(R / 255) items of 255 bytes, then one of R mod 255 when not 0, so a
+     line takes R + 2 * ceil(R / 255) bytes. Solid runs, pattern runs and
+     line replication are never used.
+
+   Pixels
+     Leftmost pixel in the most significant bit; a set bit is black without
+     reverse video, white with it. The bits of the last byte beyond W are 0
+     without reverse video and 1 with it (the input's white, inverted as the
+     pixels are).
+
+   Limits
+     W, H, X, Y are 16-bit. A density above 50800 gives 0 microns; the driver
+     never passes a density of 0. A line of R = 0 writes nothing.
+*/
+#include "writers/gem_img.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace gem_img {
+namespace {
+
+constexpr std::uint8_t BIT_STRING = 0x80;
+constexpr std::uint16_t MAX_ITEM = 255;
+constexpr std::size_t HEADER_SIZE = 16;
+constexpr std::size_t PREFIX_SIZE = 2;
+
+// Line length in bytes, kept in 16 bits like every header quantity.
+std::uint16_t row_bytes(std::uint16_t width) {
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(width + 7) >> 3);
+}
+
+// Distance between consecutive lines in the caller's buffer.
+std::size_t line_stride(const ImageInfo& info, std::uint16_t row) {
+    return row + ((info.even_padded && (row & 1)) ? 1 : 0);
+}
+
+// Pixel size for a density in pixels per inch, rounded to the nearest micron.
+std::uint16_t microns(std::uint16_t density) {
+    std::uint32_t d = density;
+    return static_cast<std::uint16_t>((25400u + d / 2) / d);
+}
+
+void put_word_be(std::uint8_t* at, std::uint16_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 8);
+    at[1] = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// Writes one whole block; returns 0 or the status of the failed write.
+Status write_block(const std::uint8_t* data, std::size_t size, std::FILE* out) {
+    errno = 0;
+    if (std::fwrite(data, size, 1, out) != 1) return write_failure_status();
+    return 0;
+}
+
+// Turns the caller's line in `line` (R > 0 bytes) into black-as-set pixels
+// with white padding bits, or the inverse under reverse video.
+void prepare_line(std::uint8_t* line, std::uint16_t row, const ImageInfo& info, int reverse) {
+    unsigned padding = 8u * row - info.width;
+    std::uint8_t pixel_mask = static_cast<std::uint8_t>(0xFF << padding);
+    std::uint8_t& last = line[row - 1];
+    if (info.is_art)
+        last |= static_cast<std::uint8_t>(~pixel_mask);
+    else
+        last &= pixel_mask;
+    if ((info.is_art != 0) != (reverse != 0))
+        for (std::uint16_t i = 0; i < row; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
+}
+
+// Writes the prepared line at buffer + PREFIX_SIZE as bit strings. Each
+// item's prefix goes into the two bytes just before its data (the free
+// prefix bytes, or data already written), so every item is one block write.
+Status write_items(std::uint8_t* buffer, std::uint16_t row, std::FILE* out) {
+    std::uint16_t remaining = row;
+    while (remaining > 0) {
+        std::uint16_t n = remaining < MAX_ITEM ? remaining : MAX_ITEM;
+        std::uint8_t* item = buffer + (row - remaining);
+        item[0] = BIT_STRING;
+        item[1] = static_cast<std::uint8_t>(n);
+        if (Status s = write_block(item, PREFIX_SIZE + n, out)) return s;
+        remaining = static_cast<std::uint16_t>(remaining - n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Writes the 16-byte header from W, H, X and Y.
+Status write_header(ImageInfo info, std::int16_t, std::FILE* out) {
+    std::uint8_t header[HEADER_SIZE];
+    put_word_be(header + 0, 1);
+    put_word_be(header + 2, HEADER_SIZE / 2);
+    put_word_be(header + 4, 1);
+    put_word_be(header + 6, 2);
+    put_word_be(header + 8, microns(info.x_density));
+    put_word_be(header + 10, microns(info.y_density));
+    put_word_be(header + 12, info.width);
+    put_word_be(header + 14, info.height);
+    return write_block(header, sizeof header, out);
+}
+
+// Codes `line_count` lines from `lines`; the caller's buffer is left as it is.
+// Returns 8101 when the row buffer cannot be obtained, else 0 or the status
+// of the first failed write.
+Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
+                        std::uint16_t line_count, std::int16_t, std::FILE* out) {
+    std::uint16_t row = row_bytes(info.width);
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(PREFIX_SIZE + row));
+    if (buffer == nullptr) return ERR_NO_MEMORY;
+    Status status = 0;
+    if (row > 0) {
+        std::size_t stride = line_stride(info, row);
+        for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
+            std::memcpy(buffer + PREFIX_SIZE, lines, row);
+            prepare_line(buffer + PREFIX_SIZE, row, info, reverse);
+            status = write_items(buffer, row, out);
+        }
+    }
+    std::free(buffer);
+    return status;
+}
+
+// Nothing follows the last line.
+Status write_trailer(ImageInfo, std::int16_t, std::FILE*) { return 0; }
+
+}  // namespace gem_img
