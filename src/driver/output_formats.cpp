@@ -14,7 +14,7 @@
 const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"", nullptr, nullptr, nullptr},
     {"tif", nullptr, nullptr, nullptr},
-    {"wpg", nullptr, nullptr, nullptr},
+    {"wpg", wpg::write_header, wpg::write_image_data, wpg::write_trailer},
     {"scg", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"bit", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"rle", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
