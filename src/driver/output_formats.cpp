@@ -13,14 +13,14 @@
 // option number alone.
 const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"", nullptr, nullptr, nullptr},
-    {"tif", nullptr, nullptr, nullptr},
+    {"tif", tiff::write_header, tiff::write_image_data, tiff::write_trailer},
     {"wpg", wpg::write_header, wpg::write_image_data, wpg::write_trailer},
     {"scg", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"bit", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"rle", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"img", gem_img::write_header, gem_img::write_image_data, gem_img::write_trailer},
     {"gif", nullptr, nullptr, nullptr},
-    {"pcx", nullptr, nullptr, nullptr},
+    {"pcx", pcx::write_header, pcx::write_image_data, pcx::write_trailer},
 };
 
 Status write_failure_status() {
