@@ -1,1 +1,27 @@
-int main() { return 0; }
+// pixshift: converts PFS: First Publisher pictures into other bilevel formats.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/conversion_run.h"
+#include "driver/keyboard.h"
+#include "driver/report.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Settings settings;
+    ParseResult parsed = parse_arguments(args, settings);
+    if (parsed.outcome == ParseOutcome::Version) {
+        std::printf("%s\n", banner_first_line);
+        return 0;
+    }
+    std::printf("%s\n\n", banner_first_line);
+    switch (parsed.outcome) {
+    case ParseOutcome::Help: show_help(read_key_without_echo); return 0;
+    case ParseOutcome::UnknownSwitch: return fail(ERR_UNKNOWN_SWITCH, "Unknown switch: ", parsed.bad_argument);
+    case ParseOutcome::Version:
+    case ParseOutcome::Run: break;
+    }
+    return run_conversions(settings);
+}

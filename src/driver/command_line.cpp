@@ -1,0 +1,148 @@
+#include "driver/command_line.h"
+
+#include <cstdio>
+
+const char* const banner_first_line =
+    "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers";
+
+const char* const help_lines[HELP_LINE_COUNT] = {
+    "Usage: PIXSHIFT fname1 [fname2] [options] ...",
+    "where: fname1.ART ... PFS: First Publisher ART input file",
+    "   or  fname1.MAC ... PFS: First Publisher MAC input file",
+    "   or  fname1.PUB ... PFS: First Publisher PUB input file (graphic only)",
+    "       fname2.WPG ... Word Perfect 5 WPG output file (default: fname1.WPG)",
+    "   or  fname2.TIF ... Aldus/Microsoft TIFF format output file",
+    "   or  fname2.BIT ... Lotus Manuscript BIT output file",
+    "   or  fname2.IMG ... GEM IMG format output file",
+    "   or  fname2.GIF ... CompuServe GIF format output file",
+    "   or  fname2.PCX ... PC Paintbrush PCX format output file",
+    "",
+    "Command Line Options:",
+    "       /xN        ... x density = N pixels-per-inch (default: 72)",
+    "       /yN        ... y density = N lines-per-inch (default: per x)",
+    "       /v         ... reverse video",
+    "       /fw        ... force WPG (Word Perfect) output file",
+    "       /ft        ... format TIFF output file -- Intel/IBM",
+    "       /ft-1      ... format TIFF output file -- Motorola/Mac",
+    "       /fb        ... option: force BIT (Lotus Manuscript) output file",
+    "       /fr        ... option: force RLE (Lotus Manuscript) output file",
+    "       /fi        ... option: force IMG (GEM) output file",
+    "       /fg        ... option: force GIF (CompuServe) output file",
+    "       /fp        ... option: force PCX (PC Paintbrush) output file",
+    "",
+    "PIXSHIFT is a translator from First Publisher ART, MAC & PUB image files",
+    "to various word processor image file formats:\n",
+    "To Word Perfect 5 WPG files (default, or fname2.WPG, or use /fw option)",
+    "or Microsoft/Aldus TIFF files (fname2.TIF, or use /ft option),",
+    "or Lotus Manuscript BIT/RLE files (fname2.BIT/RLE, or use /fb, /fr options),",
+    "or GEM IMG files (fname2.IMG, or use /fi option),",
+    "or CompuServe GIF files (fname2.GIF, or use /fg option),",
+    "or PC Paintbrush PCX files (fname2.PCX, or use /fp option).",
+    "",
+    "PIXSHIFT is written and maintained by the PIXSHIFT developers.",
+    "\nIt is free to use, copy and share.",
+    "\nPlease report problems to the PIXSHIFT developers\n"
+    "through the issue tracker of the PIXSHIFT project,\n"
+    "with the command line and, if you can, the file that failed.",
+    "",
+    "PFS: First Publisher is a trademark of Software Publishing Corporation.",
+    "Manuscript is a trademark of Lotus Development Corporation.",
+    "WordPerfect is a registered trademark of WordPerfect Corporation.",
+    "GEM is a trademark of Digital Research Inc.",
+    "GIF is a service mark of CompuServe Incorporated.",
+    "PC Paintbrush is a registered trademark of ZSoft Corporation.",
+};
+
+namespace {
+
+struct FormatLetter {
+    char letter;
+    int row;
+};
+
+constexpr FormatLetter format_letters[] = {
+    {'T', 1}, {'W', 2}, {'B', 4}, {'R', 5}, {'I', 6}, {'G', 7}, {'P', 8},
+};
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_skipped_space(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
+
+// True when the name has no extension: no "." after the last separator, or a
+// "." as its very last character.
+bool lacks_extension(const std::string& name) {
+    for (std::size_t i = name.size(); i > 0; --i) {
+        char c = name[i - 1];
+        if (c == '\\' || c == '/' || c == ':') return true;
+        if (c == '.') return i == name.size();
+    }
+    return true;
+}
+
+void apply_format_switch(const std::string& arg, Settings& settings) {
+    if (arg.size() < 3) return;
+    if (int row = format_for_letter(arg[2])) settings.forced_format = row;
+    if (arg.size() > 3) settings.option_number = static_cast<std::int16_t>(parse_decimal(arg.c_str() + 3));
+}
+
+}  // namespace
+
+std::uint16_t parse_decimal(const char* text) {
+    while (is_skipped_space(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    std::uint16_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
+    return negative ? static_cast<std::uint16_t>(0u - value) : value;
+}
+
+int format_for_letter(char letter) {
+    for (const auto& f : format_letters)
+        if (f.letter == upper(letter)) return f.row;
+    return 0;
+}
+
+ParseResult parse_arguments(const std::vector<std::string>& args, Settings& settings) {
+    if (args.empty()) return {ParseOutcome::Help, {}};
+    int names_seen = 0;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "/?") return {ParseOutcome::Help, {}};
+        if (arg == "--version") return {ParseOutcome::Version, {}};
+        if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+            char letter = arg.size() > 1 ? upper(arg[1]) : '\0';
+            switch (letter) {
+            case 'X': settings.x_density = parse_decimal(arg.c_str() + 2); break;
+            case 'Y': settings.y_density = parse_decimal(arg.c_str() + 2); break;
+            case 'V': settings.reverse_video = true; break;
+            case 'F': apply_format_switch(arg, settings); break;
+            default: return {ParseOutcome::UnknownSwitch, arg};
+            }
+            continue;
+        }
+        std::string name = arg.substr(0, TYPED_NAME_LIMIT);
+        if (names_seen == 0) {
+            if (lacks_extension(name)) name += ".art";
+            settings.input_name = name;
+        } else if (names_seen == 1) {
+            settings.output_name = name;
+        }
+        ++names_seen;
+    }
+    return {ParseOutcome::Run, {}};
+}
+
+void show_help(KeyReader read_key) {
+    for (const char* entry : help_lines) {
+        if (*entry) {
+            std::printf("%s\n", entry);
+            continue;
+        }
+        std::printf("\nMore Help? [Y]/N: ");
+        std::fflush(stdout);
+        int key = read_key();
+        std::printf("\r                 \r");
+        if (key != 'y' && key != 'Y' && key != 13 && key != 10) break;
+    }
+    std::fflush(stdout);
+}

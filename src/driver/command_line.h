@@ -1,0 +1,50 @@
+// The banner, the help screen and the parsing of the command line into the
+// settings of a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Settings {
+    std::string input_name;   // first file name, "." and "art" appended when it has no extension
+    std::string output_name;  // second file name, or empty
+    std::uint16_t x_density = 0;  // 0: not given
+    std::uint16_t y_density = 0;
+    bool reverse_video = false;
+    int forced_format = 0;  // row of output_formats, 0 when none
+    std::int16_t option_number = 0;
+};
+
+enum class ParseOutcome { Run, Help, Version, UnknownSwitch };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::Run;
+    std::string bad_argument;  // the whole argument, for UnknownSwitch
+};
+
+inline constexpr std::size_t TYPED_NAME_LIMIT = 59;
+inline constexpr int HELP_LINE_COUNT = 43;
+
+extern const char* const banner_first_line;
+extern const char* const help_lines[HELP_LINE_COUNT];
+
+// Parses the arguments after the program name, left to right. An empty list
+// asks for the help screen, as do "--help" and "/?"; "--version" asks for the
+// version line.
+[[nodiscard]] ParseResult parse_arguments(const std::vector<std::string>& args, Settings& settings);
+
+// A decimal number as the switches read it: leading blanks, tabs and
+// line-control characters skipped, one sign, digits up to the first other
+// character, the value wrapped to 16 bits.
+[[nodiscard]] std::uint16_t parse_decimal(const char* text);
+
+// The format row for a /f letter, or 0 when the letter names none.
+[[nodiscard]] int format_for_letter(char letter);
+
+// One key from the keyboard: its code, 0 for an extended key, -1 when no key
+// can be read any more.
+using KeyReader = int (*)();
+
+// Shows the help screen page by page; every page break waits for a key.
+void show_help(KeyReader read_key);

@@ -1,0 +1,285 @@
+#include "driver/conversion_run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "driver/directory_search.h"
+#include "driver/file_names.h"
+#include "driver/report.h"
+#include "readers/art_reader.h"
+#include "readers/mac_reader.h"
+
+namespace {
+
+constexpr std::uint16_t DEFAULT_DENSITY = 72;
+
+// What became of one matching file.
+enum class FileOutcome { Converted, Skipped, Fatal };
+
+struct RunState {
+    const Settings& settings;
+    std::string input_name;
+    DerivedOutput output;
+    long conversion_count = 0;
+};
+
+// The names shown in messages: upper-cased, letters a-z only.
+struct ShownNames {
+    std::string input;
+    std::string output;
+};
+
+struct Announcement {
+    const ShownNames* names;
+};
+
+void print_picture_report(const ImageInfo& info, void* context) {
+    const ShownNames& names = *static_cast<Announcement*>(context)->names;
+    std::printf("First Publisher %dx%d file:\n%s to %s\n", static_cast<std::int16_t>(info.width),
+                static_cast<std::int16_t>(info.height), names.input.c_str(), names.output.c_str());
+    std::uint32_t w = std::uint32_t{info.width} * 1000u / info.x_density;
+    std::uint32_t h = std::uint32_t{info.height} * 1000u / info.y_density;
+    std::printf("\"Natural\" picture size is %u.%03uW x %u.%03uH inches.\n", w / 1000, w % 1000,
+                h / 1000, h % 1000);
+}
+
+bool is_wildcard_or_empty(const std::string& s) { return s.empty() || has_wildcard(s); }
+
+// The format whose extension equals the name's, searched from row 8 down to
+// row 1; `fallback` when none does.
+int format_for_extension(const std::string& name, int fallback) {
+    std::string extension = file_extension(name);
+    for (int row = OUTPUT_FORMAT_COUNT - 1; row >= 1; --row)
+        if (equals_ignore_case(extension, output_formats[row].extension)) return row;
+    return fallback;
+}
+
+struct OpenedPicture {
+    PictureSource source;
+    ImageInfo info;
+};
+
+// Recognises the input from its first bytes and reads its header. Skipped
+// files have their input closed here.
+FileOutcome open_picture(RunState& run, const ShownNames& names, std::FILE* in, bool is_art,
+                         InputKind named_kind, OpenedPicture& picture, int& status) {
+    std::uint8_t first[2];
+    errno = 0;
+    if (std::fread(first, 1, 2, in) != 2) {
+        status = fail(read_failure_status(), "Can't read header of: ", names.input);
+        return FileOutcome::Fatal;
+    }
+    ImageInfo& info = picture.info;
+    std::uint16_t header_x = 0, header_y = 0;
+    if (is_art) {
+        ArtHeader header;
+        switch (read_art_header(in, first, header)) {
+        case ArtHeaderResult::NotArt: close_stream(in); return FileOutcome::Skipped;
+        case ArtHeaderResult::ReadFailed:
+            status = fail(read_failure_status(), "Can't read header of: ", names.input);
+            return FileOutcome::Fatal;
+        case ArtHeaderResult::Ok: break;
+        }
+        picture.source = {in, header.kind, header.row_length};
+        info.width = header.width;
+        info.height = header.height;
+        info.is_art = 1;
+        info.even_padded = header.kind == ArtPlain ? 1 : 0;
+        header_x = header.x_density;
+        header_y = header.y_density;
+    } else {
+        bool is_pub = named_kind == Pub && first[0] == 0xAA && first[1] == 0xAA;
+        MacHeaderOutcome found = is_pub ? read_pub_header(in) : read_mac_header(in);
+        if (found.result != MacHeaderResult::Ok) {
+            close_stream(in);
+            report_error(found.number,
+                         found.result == MacHeaderResult::CantRead ? "Can't read: " : "Can't seek to image: ",
+                         names.input);
+            return FileOutcome::Skipped;
+        }
+        picture.source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
+        info.width = MAC_WIDTH;
+        info.height = MAC_HEIGHT;
+        info.is_art = 0;
+        info.even_padded = 0;
+    }
+    settle_densities(info, run.settings.x_density, run.settings.y_density, header_x, header_y);
+    return FileOutcome::Converted;
+}
+
+bool same_file(std::FILE* in, const std::string& output_path) {
+    struct stat input_stat, output_stat;
+    return fstat(fileno(in), &input_stat) == 0 && stat(output_path.c_str(), &output_stat) == 0 &&
+           input_stat.st_dev == output_stat.st_dev && input_stat.st_ino == output_stat.st_ino;
+}
+
+int report_conversion_failure(const ConvertOutcome& outcome, const ShownNames& names) {
+    switch (outcome.failed) {
+    case ConvertStage::Header: return fail(outcome.number, "Can't write header: ", names.output);
+    case ConvertStage::ReadData: return fail(outcome.number, "Can't read image data: ", names.input);
+    case ConvertStage::ImageData: return fail(outcome.number, "Can't write image data: ", names.output);
+    case ConvertStage::Trailer:
+    case ConvertStage::Done: break;
+    }
+    return fail(outcome.number, "Can't write trailer: ", names.output);
+}
+
+// Flushes and closes the output, checking both: a tail lost there is a
+// failed trailer.
+Status close_output(std::FILE* out) {
+    errno = 0;
+    bool flushed = std::fflush(out) == 0;
+    Status status = flushed ? 0 : write_failure_status();
+    errno = 0;
+    if (close_stream(out) != 0 && status == 0) status = write_failure_status();
+    return status;
+}
+
+// Steps of one match, from naming to the closed files. `status` receives the
+// exit status of a fatal outcome.
+FileOutcome convert_match(RunState& run, const std::string& match, int& status) {
+    const Settings& settings = run.settings;
+    run.input_name = make_path(file_directory(run.input_name), match);
+    DerivedOutput derived = derive_output(settings, run.input_name, match, run.output, run.conversion_count);
+    ShownNames names = {to_upper_ascii(run.input_name), to_upper_ascii(derived.output_name)};
+
+    std::string extension = to_lower_ascii(file_extension(run.input_name));
+    InputKind named_kind;
+    if (extension == "art") named_kind = ArtPlain;
+    else if (extension == "mac") named_kind = Mac;
+    else if (extension == "pub") named_kind = Pub;
+    else return FileOutcome::Skipped;
+
+    std::FILE* in = open_stream(system_path(run.input_name), "rb");
+    if (!in) {
+        status = fail(errno, "Can't use: ", names.input);
+        return FileOutcome::Fatal;
+    }
+    OpenedPicture picture;
+    FileOutcome opened = open_picture(run, names, in, extension == "art", named_kind, picture, status);
+    if (opened != FileOutcome::Converted) return opened;
+
+    const OutputFormat& format = output_formats[derived.format];
+    if (!format.write_header || !format.write_image_data || !format.write_trailer) {
+        status = fail(ERR_NO_WRITER, "Output format not available yet: ", names.output);
+        return FileOutcome::Fatal;
+    }
+    std::string output_path = system_path(derived.output_name);
+    if (same_file(in, output_path)) {
+        report_error(ERR_SAME_FILE, "Output would replace input: ", names.output);
+        close_stream(in);
+        return FileOutcome::Skipped;
+    }
+    std::FILE* out = open_stream(output_path, "wb");
+    if (!out) {
+        status = fail(errno, "Can't use: ", names.output);
+        return FileOutcome::Fatal;
+    }
+    std::uint16_t row_length = picture.source.row_length;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
+        row_length ? static_cast<std::uint8_t*>(std::malloc(row_length)) : nullptr, &std::free);
+    if (!row) {
+        status = fail(ERR_NO_MEMORY, "Not enough memory available!", "");
+        return FileOutcome::Fatal;
+    }
+    Announcement announcement = {&names};
+    ConvertOutcome outcome = convert_picture(picture.info, picture.source, format, settings.reverse_video,
+                                             settings.option_number, out, row.get(),
+                                             print_picture_report, &announcement);
+    if (outcome.failed != ConvertStage::Done) {
+        status = report_conversion_failure(outcome, names);
+        return FileOutcome::Fatal;
+    }
+    row.reset();
+    if (Status closing = close_output(out)) {
+        status = fail(closing, "Can't write trailer: ", names.output);
+        return FileOutcome::Fatal;
+    }
+    close_stream(in);
+    run.output = derived;
+    ++run.conversion_count;
+    return FileOutcome::Converted;
+}
+
+}  // namespace
+
+DerivedOutput derive_output(const Settings& settings, const std::string& input_name,
+                            const std::string& match, const DerivedOutput& previous,
+                            long conversion_count) {
+    DerivedOutput d;
+    if (conversion_count > 0) {
+        d.format = previous.format;
+        d.output_name = change_to_supplied_extension(
+            make_path(file_directory(previous.output_name), match), output_formats[d.format].extension);
+        return d;
+    }
+    const std::string& typed = settings.output_name;
+    if (typed.empty()) {
+        d.output_name = change_to_supplied_extension(input_name, output_formats[DEFAULT_FORMAT].extension);
+    } else {
+        std::string node = file_node(typed);
+        std::string extension = file_extension(typed);
+        d.output_name = is_wildcard_or_empty(node) ? make_path(file_directory(typed), match) : typed;
+        d.output_name = is_wildcard_or_empty(extension)
+                            ? change_to_supplied_extension(d.output_name, output_formats[DEFAULT_FORMAT].extension)
+                            : change_extension(d.output_name, extension);
+    }
+    if (settings.forced_format != 0) {
+        d.format = settings.forced_format;
+        d.output_name = change_to_supplied_extension(d.output_name, output_formats[d.format].extension);
+    } else {
+        d.format = DEFAULT_FORMAT;
+    }
+    d.format = format_for_extension(d.output_name, d.format);
+    return d;
+}
+
+void settle_densities(ImageInfo& info, std::uint16_t typed_x, std::uint16_t typed_y,
+                      std::uint16_t header_x, std::uint16_t header_y) {
+    std::uint16_t x = typed_x ? typed_x : header_x;
+    std::uint16_t y = typed_y ? typed_y : header_y;
+    if (x == 0) x = y ? y : DEFAULT_DENSITY;
+    if (y == 0) y = x;
+    info.x_density = x;
+    info.y_density = y;
+}
+
+bool read_picture_row(const PictureSource& source, std::uint8_t* row) {
+    if (source.kind == Mac || source.kind == Pub) return unpack_row(source.in, row, source.row_length);
+    return read_art_row(source.in, source.kind, row, source.row_length);
+}
+
+ConvertOutcome convert_picture(const ImageInfo& info, const PictureSource& source,
+                               const OutputFormat& format, bool reverse_video,
+                               std::int16_t option_number, std::FILE* out, std::uint8_t* row,
+                               void (*announce)(const ImageInfo&, void*), void* context) {
+    if (Status s = format.write_header(info, option_number, out)) return {ConvertStage::Header, s};
+    if (announce) announce(info, context);
+    int reverse = reverse_video ? 1 : 0;
+    for (unsigned line = 0; line < info.height; ++line) {
+        if (!read_picture_row(source, row)) return {ConvertStage::ReadData, read_failure_status()};
+        RowPosition position = line == 0 ? First : (line + 1 == info.height ? Last : Middle);
+        if (Status s = format.write_image_data(info, reverse, row, position, 1, option_number, out))
+            return {ConvertStage::ImageData, s};
+    }
+    if (Status s = format.write_trailer(info, option_number, out)) return {ConvertStage::Trailer, s};
+    return {};
+}
+
+int run_conversions(const Settings& settings) {
+    RunState run{settings, settings.input_name, {}, 0};
+    DirectorySearch search;
+    if (!settings.input_name.empty() && start_search(settings.input_name, search)) {
+        std::string match;
+        while (next_match(search, match)) {
+            int status = 0;
+            if (convert_match(run, match, status) == FileOutcome::Fatal) return status;
+        }
+    }
+    std::printf("%ld conversion(s) completed.\n", run.conversion_count);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "readers/art_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int END_OF_FILE_BYTE = 0xFF;
+
+std::uint16_t word_at(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// One byte of coded data; past the end of the file the value 0xFF.
+inline int coded_byte(std::FILE* in) {
+    int c = getc_unlocked(in);
+    return c == EOF ? END_OF_FILE_BYTE : c;
+}
+
+}  // namespace
+
+ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
+    std::uint8_t rest[10];
+    header = ArtHeader{};
+    if (first[0] == 0x00 && first[1] == 0x00) {
+        errno = 0;
+        if (std::fread(rest, 1, 6, in) != 6) return ArtHeaderResult::ReadFailed;
+        header.kind = ArtPlain;
+        header.width = word_at(rest);
+        header.height = word_at(rest + 4);
+        std::uint16_t bytes = static_cast<std::uint16_t>(header.width + 7) / 8;
+        header.row_length = static_cast<std::uint16_t>(bytes + (bytes & 1));
+        return ArtHeaderResult::Ok;
+    }
+    if (first[0] == 0xFF && first[1] == 0xFF) {
+        errno = 0;
+        if (std::fread(rest, 1, 10, in) != 10) return ArtHeaderResult::ReadFailed;
+        header.kind = ArtPacked;
+        header.x_density = word_at(rest);
+        header.y_density = word_at(rest + 2);
+        std::uint16_t bytes = static_cast<std::uint16_t>(word_at(rest + 4) + 7) / 8;
+        header.width = static_cast<std::uint16_t>(bytes * 8);
+        header.height = word_at(rest + 6);
+        header.row_length = bytes;
+        return ArtHeaderResult::Ok;
+    }
+    return ArtHeaderResult::NotArt;
+}
+
+bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row, std::uint16_t row_length) {
+    if (kind == ArtPacked) return unpack_row(in, row, row_length);
+    errno = 0;
+    return std::fread(row, 1, row_length, in) == row_length;
+}
+
+bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length) {
+    errno = 0;
+    unsigned c = 0;
+    while (c < length) {
+        int k = coded_byte(in);
+        if (k < 128) {
+            // A literal run of k + 1 bytes; those beyond the line end are dropped.
+            unsigned n = static_cast<unsigned>(k) + 1;
+            for (unsigned i = 0; i < n; ++i, ++c) {
+                int v = coded_byte(in);
+                if (c < length) row[c] = static_cast<std::uint8_t>(v);
+            }
+        } else if (k > 128) {
+            unsigned n = 257u - static_cast<unsigned>(k);
+            int v = coded_byte(in);
+            unsigned end = c + n < length ? c + n : length;
+            std::memset(row + c, v, end - c);
+            c += n;
+        }
+        // k == 128: no operation.
+    }
+    return !std::ferror(in);
+}

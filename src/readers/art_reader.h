@@ -1,0 +1,40 @@
+// ART clip-art pictures, and the run-length row decoder shared with the MAC
+// and PUB reader.
+//
+// ArtPlain (00 00): width at offset 2, height at 6; rows from offset 8,
+// uncompressed, each padded to an even byte count.
+// ArtPacked (FF FF): x density at 2, y density at 4, width at 6, height at 8;
+// PackBits-coded rows from offset 12. All words little-endian.
+// In both a set bit is a white pixel.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/image_info.h"
+
+struct ArtHeader {
+    InputKind kind = ArtPlain;
+    std::uint16_t width = 0;         // ArtPacked: rounded up to whole bytes
+    std::uint16_t height = 0;
+    std::uint16_t x_density = 0;     // ArtPacked only; 0 otherwise
+    std::uint16_t y_density = 0;
+    std::uint16_t row_length = 0;    // bytes per line in the driver's buffer
+};
+
+enum class ArtHeaderResult { Ok, NotArt, ReadFailed };
+
+// Recognises the kind from the first two bytes (already read by the driver)
+// and reads the rest of the header. ReadFailed leaves errno as the read left it.
+[[nodiscard]] ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2],
+                                              ArtHeader& header);
+
+// Fills `row` with the next line of `row_length` bytes. False on a short
+// ArtPlain line or a read error; errno as the read left it.
+[[nodiscard]] bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row,
+                                std::uint16_t row_length);
+
+// Decodes one PackBits line of `length` bytes. Bytes past the end of the file
+// read as 0xFF; runs crossing the line end are cut there and their excess is
+// lost. False only when the stream reports a read error.
+[[nodiscard]] bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length);

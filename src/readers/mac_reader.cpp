@@ -1,0 +1,52 @@
+#include "readers/mac_reader.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr long MACBINARY_SIZE = 128;
+constexpr long MACPAINT_HEADER_SIZE = 512;
+constexpr long PUB_IMAGE_OFFSET = 1571;
+
+MacHeaderOutcome cant_seek() { return {MacHeaderResult::CantSeek, static_cast<Status>(errno)}; }
+
+std::int32_t big_endian_32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+}
+
+bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
+    std::int32_t data_fork_length = big_endian_32(h + 83);
+    return h[0] == 0 && h[74] == 0 && h[82] == 0 && h[1] <= 63 &&
+           static_cast<std::int32_t>(static_cast<std::uint32_t>(file_length) - MACBINARY_SIZE) >=
+               data_fork_length &&
+           std::memcmp(h + 65, "PNTG", 4) == 0;
+}
+
+}  // namespace
+
+MacHeaderOutcome read_mac_header(std::FILE* in) {
+    errno = 0;
+    if (std::fseek(in, 0, SEEK_SET) != 0) return cant_seek();
+    std::uint8_t header[MACBINARY_SIZE];
+    errno = 0;
+    if (std::fread(header, 1, sizeof header, in) != sizeof header)
+        return {MacHeaderResult::CantRead, read_failure_status()};
+    errno = 0;
+    if (std::fseek(in, 0, SEEK_END) != 0) return cant_seek();
+    long length = std::ftell(in);
+    if (length < 0) return cant_seek();
+    long start = MACPAINT_HEADER_SIZE;
+    if (is_macbinary(header, static_cast<std::int32_t>(length))) start += MACBINARY_SIZE;
+    errno = 0;
+    if (std::fseek(in, start, SEEK_SET) != 0) return cant_seek();
+    return {};
+}
+
+MacHeaderOutcome read_pub_header(std::FILE* in) {
+    errno = 0;
+    if (std::fseek(in, PUB_IMAGE_OFFSET, SEEK_SET) != 0) return cant_seek();
+    return {};
+}

@@ -1,0 +1,27 @@
+// MAC and PUB pictures: 576 x 720 pixels, 72 bytes a line, PackBits-coded
+// line by line; a set bit is a black pixel.
+//
+// The coded lines start at 640 in a MAC file with a MacBinary header, at 512
+// in a bare MacPaint file, and at 1571 in a PUB file that begins AA AA.
+#pragma once
+
+#include <cstdio>
+
+#include "driver/image_info.h"
+
+inline constexpr std::uint16_t MAC_WIDTH = 576;
+inline constexpr std::uint16_t MAC_HEIGHT = 720;
+inline constexpr std::uint16_t MAC_ROW_LENGTH = 72;
+
+enum class MacHeaderResult { Ok, CantRead, CantSeek };
+
+struct MacHeaderOutcome {
+    MacHeaderResult result = MacHeaderResult::Ok;
+    Status number = 0;  // what to report with CantRead or CantSeek
+};
+
+// Positions the stream at the first coded line of a MAC file.
+[[nodiscard]] MacHeaderOutcome read_mac_header(std::FILE* in);
+
+// Positions the stream at the first coded line of a PUB file.
+[[nodiscard]] MacHeaderOutcome read_pub_header(std::FILE* in);
