@@ -19,7 +19,7 @@ const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"bit", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"rle", manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer},
     {"img", gem_img::write_header, gem_img::write_image_data, gem_img::write_trailer},
-    {"gif", nullptr, nullptr, nullptr},
+    {"gif", gif::write_header, gif::write_image_data, gif::write_trailer},
     {"pcx", pcx::write_header, pcx::write_image_data, pcx::write_trailer},
 };
 

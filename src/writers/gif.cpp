@@ -1,0 +1,232 @@
+// GIF writer: a GIF87a file with a two-colour global colour table and a
+// single image, LZW-coded row by row as the scan lines arrive.
+//
+// File layout (words little-endian):
+//
+//   offset  size  value
+//   0       6     "GIF87a"
+//   6       2     logical screen width  = picture width in pixels
+//   8       2     logical screen height = picture height in lines
+//   10      1     0x80: global colour table, 1-bit colour resolution, 2 entries
+//   11      1     0: background colour index
+//   12      1     0: pixel aspect ratio
+//   13      3     00 00 00: colour 0, black
+//   16      3     FF FF FF: colour 1, white
+//   19      1     0x2C: image separator
+//   20      2     0: image left
+//   22      2     0: image top
+//   24      2     picture width
+//   26      2     picture height
+//   28      1     0: no local colour table, not interlaced
+//   29      1     2: LZW minimum code size
+//   30      ...   data sub-blocks: a count byte 1..255, then that many bytes of
+//                 the code stream; every sub-block but the last holds 255
+//   ...     1     0x00: block terminator
+//   ...     1     0x3B: trailer
+//
+// Pixels: index 0 is black, 1 is white. Each row codes exactly `width`
+// pixels, most significant bit first, so the padding bits of a scan line's
+// last byte (and the pad byte of even-padded lines) never reach the encoder.
+// Limits: width and height 1 to 65535; densities and the option number play
+// no part. Memory stays small whatever the height: the encoder's 20,480-byte
+// table, one working row and one 255-byte sub-block buffer.
+//
+// The code stream runs across the calls: the first row starts it, every row
+// feeds its pixels and pauses, the last row ends it and closes the data.
+#include "writers/gif.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "writers/lzw.h"
+
+namespace gif {
+
+namespace {
+
+constexpr std::uint8_t MIN_CODE_SIZE = 2;
+constexpr unsigned SUB_BLOCK_BYTES = 255;
+constexpr std::uint8_t BLOCK_TERMINATOR = 0x00;
+constexpr std::uint8_t TRAILER = 0x3B;
+
+// What the writer keeps from the first row of a picture to its last.
+struct WriterState {
+    std::FILE* out = nullptr;
+    std::uint8_t sub_block[SUB_BLOCK_BYTES] = {};
+    unsigned fill = 0;                   // bytes waiting in sub_block, below 255
+    Status sink_failure = 0;             // first failed sub-block write, kept for the row
+    unsigned width = 0;
+    unsigned row_bytes = 0;              // ceil(width / 8)
+    unsigned rows_left = 0;              // rows of the picture not yet delivered
+    unsigned extra_stride = 0;           // 1 when lines lie padded to an even length
+    std::uint8_t* working_row = nullptr; // private copy of the row being coded
+};
+
+WriterState writer;
+
+// Walks the pixels of the rows handed over in one call.
+struct PixelCursor {
+    const std::uint8_t* next_row;        // next line in the driver's buffer
+    unsigned rows_of_call;               // lines of this call not yet taken
+    unsigned rows_left;                  // the picture's, written back after the call
+    bool invert;
+    unsigned pixels_left = 0;            // in the current row
+    const std::uint8_t* next_byte = nullptr;  // the byte after the current one
+    unsigned current = 0;                // current byte, its next pixel in bit 7
+    unsigned bit = 0;                    // pixels already taken from it, 0..7
+};
+
+// Sends one full sub-block, count byte first. A failure is kept for the row
+// and later blocks are dropped; the buffer is emptied either way, so it is
+// never written beyond.
+[[gnu::noinline]] void write_full_sub_block() {
+    if (writer.sink_failure == 0) {
+        errno = 0;
+        bool written = putc_unlocked(SUB_BLOCK_BYTES, writer.out) != EOF;
+        if (written) {
+            errno = 0;
+            written = std::fwrite(writer.sub_block, SUB_BLOCK_BYTES, 1, writer.out) == 1;
+        }
+        if (!written) writer.sink_failure = write_failure_status();
+    }
+    writer.fill = 0;
+}
+
+// The encoder's byte sink: gathers the code stream into sub-blocks.
+inline void gif_put_byte(std::uint8_t byte) {
+    writer.sub_block[writer.fill++] = byte;
+    if (writer.fill == SUB_BLOCK_BYTES) write_full_sub_block();
+}
+
+// Makes the next line of this call current: copied into the working row and
+// inverted there, so the driver's buffer stays as it was. Returns 0, or the
+// source's end or pause value when there is no line to take.
+int take_next_row(PixelCursor& c) {
+    if (c.rows_left == 0) return lzw::SOURCE_END;
+    if (c.rows_of_call == 0) return lzw::SOURCE_PAUSE;
+    --c.rows_of_call;
+    --c.rows_left;
+    std::uint8_t* row = writer.working_row;
+    std::memcpy(row, c.next_row, writer.row_bytes);
+    c.next_row += writer.row_bytes + writer.extra_stride;
+    if (c.invert) {
+        for (unsigned i = 0; i < writer.row_bytes; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
+    }
+    c.pixels_left = writer.width;
+    c.bit = 0;
+    c.current = row[0];
+    c.next_byte = row + 1;
+    return 0;
+}
+
+// The encoder's pixel source: the next pixel (1 for a set bit), or the end
+// of the picture, or a pause when this call's lines are used up.
+inline int gif_next_pixel(PixelCursor& c) {
+    if (c.pixels_left == 0) {
+        const int taken = take_next_row(c);
+        if (taken != 0) return taken;
+    }
+    const int pixel = static_cast<int>((c.current >> 7) & 1);
+    --c.pixels_left;
+    if (++c.bit == 8) {
+        c.bit = 0;
+        // The byte after a row's last is not the row's: leave it unread.
+        if (c.pixels_left != 0) c.current = *c.next_byte++;
+    } else {
+        c.current <<= 1;
+    }
+    return pixel;
+}
+
+[[nodiscard]] Status write_block(const void* data, std::size_t size, std::FILE* out) {
+    errno = 0;
+    return std::fwrite(data, size, 1, out) == 1 ? 0 : write_failure_status();
+}
+
+[[nodiscard]] Status put_byte(std::uint8_t byte, std::FILE* out) {
+    errno = 0;
+    return putc_unlocked(byte, out) != EOF ? 0 : write_failure_status();
+}
+
+void put_word(std::uint8_t* at, unsigned value) {
+    at[0] = static_cast<std::uint8_t>(value & 0xFF);
+    at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+// First row: the minimum code size, then a fresh state for the picture.
+[[nodiscard]] Status start_picture(const ImageInfo& info, std::FILE* out) {
+    if (Status s = put_byte(MIN_CODE_SIZE, out)) return s;
+    writer.fill = 0;
+    writer.sink_failure = 0;
+    writer.width = info.width;
+    writer.row_bytes = (info.width + 7u) / 8u;
+    writer.rows_left = info.height;
+    writer.extra_stride = (info.even_padded != 0 && writer.row_bytes % 2 != 0) ? 1 : 0;
+    std::free(writer.working_row);  // left over only by a picture abandoned on a failure
+    writer.working_row = writer.row_bytes != 0
+                             ? static_cast<std::uint8_t*>(std::malloc(writer.row_bytes))
+                             : nullptr;
+    return writer.working_row != nullptr ? 0 : ERR_NO_MEMORY;
+}
+
+// Last row: the partial sub-block, if any, and the block terminator.
+[[nodiscard]] Status finish_picture(std::FILE* out) {
+    if (writer.fill > 0) {
+        if (Status s = put_byte(static_cast<std::uint8_t>(writer.fill), out)) return s;
+        if (Status s = write_block(writer.sub_block, writer.fill, out)) return s;
+        writer.fill = 0;
+    }
+    if (Status s = put_byte(BLOCK_TERMINATOR, out)) return s;
+    std::free(writer.working_row);
+    writer.working_row = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+// Writes the signature, the screen descriptor with its colour table and the
+// image descriptor: bytes 0 to 28.
+Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
+    static const std::uint8_t signature[6] = {'G', 'I', 'F', '8', '7', 'a'};
+    std::uint8_t screen[13] = {0, 0, 0, 0, 0x80, 0, 0, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF};
+    put_word(screen + 0, info.width);
+    put_word(screen + 2, info.height);
+    std::uint8_t image[10] = {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put_word(image + 5, info.width);
+    put_word(image + 7, info.height);
+    if (Status s = write_block(signature, sizeof signature, out)) return s;
+    if (Status s = write_block(screen, sizeof screen, out)) return s;
+    return write_block(image, sizeof image, out);
+}
+
+// Codes the `line_count` lines at `lines`. The first row of the picture
+// starts the code stream, the last one ends it and writes the rest of the
+// data; a one-row picture does both in its only call.
+Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+                        RowPosition position, std::uint16_t line_count, std::int16_t /*option*/,
+                        std::FILE* out) {
+    if (position <= First) {
+        if (Status s = start_picture(info, out)) return s;
+    }
+    writer.out = out;
+    // Black must come out as index 0: ART lines (set bit white) already are
+    // so, MAC and PUB lines (set bit black) are not; reverse video swaps.
+    PixelCursor cursor{lines, line_count, writer.rows_left, (info.is_art != 0) == (reverse != 0)};
+    errno = 0;
+    const std::int16_t coded = lzw::lzw_encode(
+        MIN_CODE_SIZE, position, [&cursor] { return gif_next_pixel(cursor); },
+        [](std::uint8_t byte) { gif_put_byte(byte); });
+    writer.rows_left = cursor.rows_left;
+    if (coded != 0) return write_failure_status();
+    if (writer.sink_failure != 0) return writer.sink_failure;
+    const bool last_row = position >= Last || (position <= First && info.height == 1);
+    return last_row ? finish_picture(out) : 0;
+}
+
+// Puts the trailer byte.
+Status write_trailer(ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
+    return put_byte(TRAILER, out);
+}
+
+}  // namespace gif

@@ -1,0 +1,267 @@
+// The LZW encoder of the GIF code stream.
+//
+// Turns pixel values pulled from a pixel source into the variable-width LZW
+// code stream of GIF and hands its bytes, one at a time, to a byte sink. The
+// encoder can pause whenever the source has no pixel at hand and be called
+// again to continue the very same stream, so a writer can feed a picture row
+// by row without ever holding it.
+//
+// Codes, for a minimum code size s (2 to 8):
+//   0 .. 2^s - 1     single pixel values
+//   2^s              clear code
+//   2^s + 1          end code
+//   2^s + 2 ..       strings, up to 4095
+// The code width starts at s + 1 bits and grows by one right after the code
+// written together with the creation of code 2^width, up to 12 bits. When the
+// table is full, the next code written is followed by a clear code at 12
+// bits. Codes are packed least significant bit first.
+//
+// The string table is a first-child / next-sibling tree of 4096 entries of 5
+// bytes (20,480 bytes), obtained when a stream starts and released when it
+// ends. There is one encoder: only one stream can be open at a time.
+//
+// The encoding loop is a template so that a caller's source and sink inline
+// into it; the plain function-pointer form below is the same loop.
+#pragma once
+
+#include <cstdint>
+
+namespace lzw {
+
+// Values a pixel source returns instead of a pixel.
+inline constexpr int SOURCE_END = -1;    // the picture has ended
+inline constexpr int SOURCE_PAUSE = -2;  // no pixel at hand for now
+
+// Results of lzw_encode besides 0.
+inline constexpr std::int16_t LZW_NO_MEMORY = -1;       // no string table
+inline constexpr std::int16_t LZW_BAD_CODE_SIZE = -2;   // minimum code size not 2..8
+
+// Modes: 0 or 1 starts a new stream, anything above continues a paused one.
+inline constexpr int MODE_START = 1;
+inline constexpr int MODE_CONTINUE = 2;
+
+// The next pixel value (0 .. 2^s - 1), SOURCE_PAUSE or SOURCE_END.
+using PixelSource = int (*)();
+// Receives each byte of the code stream in order; its result is ignored.
+using ByteSink = int (*)(std::uint8_t byte);
+
+// Codes `source` into `sink` with the given minimum code size. Returns 0 when
+// the call ended at a pause or finished the stream, LZW_NO_MEMORY when the
+// table cannot be obtained (or a continuing call finds no open stream),
+// LZW_BAD_CODE_SIZE for a minimum code size outside 2..8.
+[[nodiscard]] std::int16_t lzw_encode(int min_code_size, int mode, PixelSource source,
+                                      ByteSink sink);
+
+// The same with any callables `int source()` and `sink(std::uint8_t)`.
+template <class Source, class Sink>
+[[nodiscard]] std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sink);
+
+namespace detail {
+
+inline constexpr int TABLE_ENTRIES = 4096;
+inline constexpr unsigned MAX_CODE_WIDTH = 12;
+inline constexpr int NO_CODE = -1;
+
+// The one encoder, kept from a call to the next while a stream is open.
+// The table's three fields lie in three arrays carved from one block.
+struct EncoderState {
+    void* table_block = nullptr;             // null while idle
+    std::int16_t* first_child = nullptr;     // per code: first extension, or -1
+    std::int16_t* next_sibling = nullptr;    // per code: next extension of its parent, or -1
+    std::uint8_t* last_pixel = nullptr;      // per code: the string's last pixel
+    unsigned min_code_size = 0;
+    unsigned clear_code = 0;
+    unsigned end_code = 0;
+    unsigned next_code = 0;                  // next free string code
+    unsigned code_width = 0;
+    unsigned width_limit = 0;                // the code whose creation widens the codes
+    unsigned prefix = 0;                     // code of the longest string matched so far
+    std::uint32_t bits = 0;                  // bit accumulator
+    std::int16_t pending = 0;                // bits waiting in it
+};
+
+extern EncoderState encoder;
+
+// Obtains the table block (keeping one already held); false when out of memory.
+[[nodiscard]] bool obtain_table();
+// Releases the table block; the encoder is idle afterwards.
+void release_table();
+
+// The hot part of the state, held in locals while a call runs.
+struct Coder {
+    std::int16_t* first_child;
+    std::int16_t* next_sibling;
+    std::uint8_t* last_pixel;
+    unsigned min_code_size;
+    unsigned clear_code;
+    unsigned next_code;
+    unsigned code_width;
+    unsigned width_limit;
+    unsigned prefix;
+    std::uint32_t bits;
+    int pending;
+};
+
+inline Coder load_coder() {
+    const EncoderState& e = encoder;
+    return Coder{e.first_child, e.next_sibling, e.last_pixel, e.min_code_size, e.clear_code,
+                 e.next_code,   e.code_width,   e.width_limit, e.prefix,       e.bits,
+                 e.pending};
+}
+
+inline void store_coder(const Coder& c) {
+    EncoderState& e = encoder;
+    e.next_code = c.next_code;
+    e.code_width = c.code_width;
+    e.width_limit = c.width_limit;
+    e.prefix = c.prefix;
+    e.bits = c.bits;
+    e.pending = static_cast<std::int16_t>(c.pending);
+}
+
+// Forgets every string: only the single-pixel roots stay, childless.
+inline void reset_table(Coder& c) {
+    c.next_code = c.clear_code + 2;
+    c.code_width = c.min_code_size + 1;
+    c.width_limit = 1u << (c.min_code_size + 1);
+    for (unsigned code = 0; code < c.clear_code; ++code) c.first_child[code] = NO_CODE;
+}
+
+// Places `code` above the pending bits, first sending whole bytes that are
+// already complete; the new code's bits leave with a later code or the flush.
+template <class Sink>
+inline void put_code(Coder& c, unsigned code, Sink& sink) {
+    while (c.pending >= 8) {
+        sink(static_cast<std::uint8_t>(c.bits));
+        c.bits >>= 8;
+        c.pending -= 8;
+    }
+    c.bits |= static_cast<std::uint32_t>(code) << c.pending;
+    c.pending += static_cast<int>(c.code_width);
+}
+
+// Sends every pending bit, the last byte padded with zero bits.
+template <class Sink>
+inline void flush_bits(Coder& c, Sink& sink) {
+    while (c.pending > 0) {
+        sink(static_cast<std::uint8_t>(c.bits));
+        c.bits >>= 8;
+        c.pending -= 8;
+    }
+    c.bits = 0;
+    c.pending = 0;
+}
+
+// The child of the current prefix that ends in `pixel`, or -1; `last_child`
+// receives the end of the sibling list when there is no such child.
+inline int find_child(const Coder& c, std::uint8_t pixel, int& last_child) {
+    int child = c.first_child[c.prefix];
+    last_child = NO_CODE;
+    while (child != NO_CODE && c.last_pixel[child] != pixel) {
+        last_child = child;
+        child = c.next_sibling[child];
+    }
+    return child;
+}
+
+// Creates the string prefix + pixel as code `code`, appended to the prefix's
+// children so that the lists keep their order of creation.
+inline void add_string(Coder& c, unsigned code, std::uint8_t pixel, int last_child) {
+    c.first_child[code] = NO_CODE;
+    c.next_sibling[code] = NO_CODE;
+    c.last_pixel[code] = pixel;
+    if (last_child == NO_CODE) {
+        c.first_child[c.prefix] = static_cast<std::int16_t>(code);
+    } else {
+        c.next_sibling[last_child] = static_cast<std::int16_t>(code);
+    }
+}
+
+// Ends the stream: the last string, the end code, the pending bits.
+template <class Sink>
+inline void finish_stream(Coder& c, Sink& sink) {
+    put_code(c, c.prefix, sink);
+    // A decoder adds one more entry on reading that last code, and so reads
+    // the end code at the width that entry calls for.
+    if (c.next_code >= c.width_limit && c.code_width < MAX_CODE_WIDTH) {
+        ++c.code_width;
+        c.width_limit <<= 1;
+    }
+    put_code(c, c.clear_code + 1, sink);
+    flush_bits(c, sink);
+    release_table();
+}
+
+}  // namespace detail
+
+template <class Source, class Sink>
+std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sink) {
+    using namespace detail;
+    if (mode <= MODE_START) {
+        if (!obtain_table()) return LZW_NO_MEMORY;
+        if (min_code_size < 2 || min_code_size > 8) {
+            release_table();
+            return LZW_BAD_CODE_SIZE;
+        }
+    } else if (encoder.table_block == nullptr) {
+        return LZW_NO_MEMORY;  // nothing to continue
+    }
+
+    Coder c = load_coder();
+    if (mode <= MODE_START) {
+        c.min_code_size = encoder.min_code_size = static_cast<unsigned>(min_code_size);
+        c.clear_code = encoder.clear_code = 1u << c.min_code_size;
+        encoder.end_code = c.clear_code + 1;
+        c.bits = 0;
+        c.pending = 0;
+        reset_table(c);
+        put_code(c, c.clear_code, sink);
+        const int first = source();
+        if (first < 0) {
+            // Nothing to code: the clear code never leaves the accumulator.
+            release_table();
+            return 0;
+        }
+        c.prefix = static_cast<unsigned>(first) & (c.clear_code - 1);
+    }
+
+    // Pixel values are taken modulo 2^s, so that no value can lead the walk
+    // to entries that were never written.
+    const unsigned pixel_mask = c.clear_code - 1;
+    for (;;) {
+        const int next = source();
+        if (next < 0) {
+            if (next == SOURCE_PAUSE) {
+                store_coder(c);
+                return 0;
+            }
+            finish_stream(c, sink);
+            return 0;
+        }
+        const auto pixel = static_cast<std::uint8_t>(static_cast<unsigned>(next) & pixel_mask);
+        int last_child;
+        const int child = find_child(c, pixel, last_child);
+        if (child != NO_CODE) {
+            c.prefix = static_cast<unsigned>(child);
+            continue;
+        }
+        const unsigned code = c.next_code;
+        if (code < static_cast<unsigned>(TABLE_ENTRIES)) {
+            add_string(c, code, pixel, last_child);
+            c.next_code = code + 1;
+        }
+        put_code(c, c.prefix, sink);
+        if (code >= c.width_limit) {
+            if (c.code_width < MAX_CODE_WIDTH) {
+                ++c.code_width;
+                c.width_limit <<= 1;
+            } else {
+                put_code(c, c.clear_code, sink);
+                reset_table(c);
+            }
+        }
+        c.prefix = pixel;
+    }
+}
+
+}  // namespace lzw
