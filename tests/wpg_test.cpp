@@ -1,0 +1,602 @@
+// The WPG writer: byte-exact files and line codes, multi-line repeat codes,
+// failures, and pictures of every input layout decoded by GraphicsMagick and
+// by libwpg.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/image_info.h"
+#include "support/support.h"
+#include "writers/wpg.h"
+
+namespace {
+
+const Bytes PREFIX = {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 0x01, 0x16, 0x01, 0, 0, 0, 0, 0};
+const Bytes END_RECORD = {0x10, 0x00};
+constexpr std::size_t CODED_LINES_AT = 40;  // prefix 16, start record 8, bitmap header 16
+
+ImageInfo make_info(std::uint16_t width, std::uint16_t height, std::uint8_t is_art,
+                    std::uint8_t even_padded) {
+    ImageInfo info;
+    info.width = width;
+    info.height = height;
+    info.x_density = 72;
+    info.y_density = 72;
+    info.is_art = is_art;
+    info.even_padded = even_padded;
+    return info;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Bytes repeated(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
+
+RowPosition position_of(std::size_t y, std::size_t height) {
+    if (y == 0) return First;
+    return y + 1 == height ? Last : Middle;
+}
+
+std::FILE* open_output(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) std::setvbuf(f, nullptr, _IOFBF, 8192);
+    return f;
+}
+
+// Writes a whole picture as the driver does, one call per line, and returns
+// the file; every status must be 0.
+Bytes write_wpg(const ImageInfo& info, int reverse, const std::vector<Bytes>& lines,
+                std::int16_t option = 0) {
+    TempDir dir;
+    const std::string path = dir / "out.wpg";
+    std::FILE* out = open_output(path);
+    EXPECT_NE(out, nullptr);
+    if (!out) return {};
+    EXPECT_EQ(wpg::write_header(info, option, out), 0);
+    for (std::size_t y = 0; y < lines.size(); ++y) {
+        Status s = wpg::write_image_data(info, reverse, lines[y].data(), position_of(y, lines.size()), 1,
+                                         option, out);
+        EXPECT_EQ(s, 0) << "line " << y;
+    }
+    EXPECT_EQ(wpg::write_trailer(info, option, out), 0);
+    EXPECT_EQ(std::fclose(out), 0);
+    return read_file(path);
+}
+
+// Writes a picture whose lines all go in one call, passed as First.
+Bytes write_wpg_one_call(const ImageInfo& info, int reverse, const Bytes& buffer,
+                         std::uint16_t line_count) {
+    TempDir dir;
+    const std::string path = dir / "out.wpg";
+    std::FILE* out = open_output(path);
+    EXPECT_NE(out, nullptr);
+    if (!out) return {};
+    EXPECT_EQ(wpg::write_header(info, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(info, reverse, buffer.data(), First, line_count, 0, out), 0);
+    EXPECT_EQ(wpg::write_trailer(info, 0, out), 0);
+    EXPECT_EQ(std::fclose(out), 0);
+    return read_file(path);
+}
+
+// The coded lines of a file: between the bitmap record's header and the end record.
+Bytes coded_lines(const Bytes& file) {
+    if (file.size() < CODED_LINES_AT + END_RECORD.size()) return {};
+    return Bytes(file.begin() + CODED_LINES_AT, file.end() - END_RECORD.size());
+}
+
+// The code of one line of whole bytes, taken as white-as-set pixels as they stand.
+Bytes code_of(const Bytes& line) {
+    ImageInfo info = make_info(static_cast<std::uint16_t>(8 * line.size()), 1, 1, 0);
+    return coded_lines(write_wpg(info, 0, {line}));
+}
+
+std::string hex(const Bytes& b) {
+    std::string s;
+    char buf[4];
+    for (std::uint8_t v : b) {
+        std::snprintf(buf, sizeof buf, "%02X ", v);
+        s += buf;
+    }
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Whole files, byte for byte
+
+TEST(WpgFile, ArtTwelveByThreeIsFiftyBytes) {
+    ImageInfo info = make_info(12, 3, 1, 1);
+    Bytes file = write_wpg(info, 0, {{0xFF, 0xF0}, {0x0F, 0xF0}, {0x00, 0x00}});
+    Bytes expected = concat({PREFIX,
+                             {0x0F, 0x06, 0x01, 0x00, 0xC8, 0x00, 0x32, 0x00},
+                             {0x0B, 0xFF, 0x00, 0x80, 0x12, 0x00, 0x0C, 0x00, 0x03, 0x00, 0x01, 0x00,
+                              0x48, 0x00, 0x48, 0x00},
+                             {0x80, 0x02, 0x02, 0x0F, 0xFF, 0x02, 0x00, 0x0F},
+                             END_RECORD});
+    ASSERT_EQ(expected.size(), 50u);
+    EXPECT_EQ(hex(file), hex(expected));
+}
+
+TEST(WpgFile, ArtTwelveByThreeReversed) {
+    ImageInfo info = make_info(12, 3, 1, 1);
+    Bytes file = write_wpg(info, 1, {{0xFF, 0xF0}, {0x0F, 0xF0}, {0x00, 0x00}});
+    ASSERT_EQ(file.size(), 50u);
+    EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)), hex({0x0B, 0xFF, 0x00, 0x80, 0x12, 0x00}));
+    EXPECT_EQ(hex(coded_lines(file)), hex({0x82, 0x00, 0x02, 0xF0, 0x00, 0x02, 0xFF, 0xF0}));
+}
+
+TEST(WpgFile, MacPageAllWhiteIs1482Bytes) {
+    ImageInfo info = make_info(576, 720, 0, 0);
+    std::vector<Bytes> lines(720, repeated(72, 0x00));  // MAC: clear bits are white
+    Bytes file = write_wpg(info, 0, lines);
+    ASSERT_EQ(file.size(), 1482u);
+    EXPECT_EQ(hex(Bytes(file.begin() + 16, file.begin() + 24)),
+              hex({0x0F, 0x06, 0x01, 0x00, 0x80, 0x25, 0xE0, 0x2E}));
+    EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 40)),
+              hex({0x0B, 0xFF, 0x00, 0x80, 0xAA, 0x05, 0x40, 0x02, 0xD0, 0x02, 0x01, 0x00, 0x48, 0x00,
+                   0x48, 0x00}));
+    Bytes expected_lines;
+    for (int y = 0; y < 720; ++y) expected_lines.insert(expected_lines.end(), {0x80, 0x48});
+    EXPECT_EQ(coded_lines(file), expected_lines);
+    EXPECT_EQ(Bytes(file.end() - 2, file.end()), END_RECORD);
+}
+
+TEST(WpgFile, MacWhiteAndBlackLineCodes) {
+    ImageInfo info = make_info(576, 2, 0, 0);
+    Bytes file = write_wpg(info, 0, {repeated(72, 0x00), repeated(72, 0xFF)});
+    EXPECT_EQ(hex(coded_lines(file)), hex({0x80, 0x48, 0xC8, 0x00}));
+}
+
+TEST(WpgFile, OneLineHighPictureSetsItsLengthInTheFirstCall) {
+    ImageInfo info = make_info(8, 1, 1, 0);
+    Bytes file = write_wpg(info, 0, {{0x00}});
+    Bytes tail = {0x0B, 0xFF, 0x00, 0x80, 0x0C, 0x00, 0x08, 0x00, 0x01, 0x00,
+                  0x01, 0x00, 0x48, 0x00, 0x48, 0x00, 0x01, 0x00, 0x10, 0x00};
+    ASSERT_EQ(file.size(), 24 + tail.size());
+    EXPECT_EQ(hex(Bytes(file.end() - static_cast<long>(tail.size()), file.end())), hex(tail));
+}
+
+TEST(WpgFile, PictureWithNoLinesHasNoBitmapRecord) {
+    ImageInfo info = make_info(576, 0, 0, 0);
+    Bytes file = write_wpg(info, 0, {});
+    Bytes expected = concat({PREFIX, {0x0F, 0x06, 0x01, 0x00, 0x80, 0x25, 0x00, 0x00}, END_RECORD});
+    ASSERT_EQ(expected.size(), 26u);
+    EXPECT_EQ(hex(file), hex(expected));
+}
+
+TEST(WpgFile, SizeInTwelveHundredthsOfAnInch) {
+    struct Case {
+        std::uint16_t pixels, density, expected;
+    };
+    const Case cases[] = {{576, 72, 9600}, {720, 72, 12000}, {576, 300, 2304},
+                          {16, 72, 266},   {1000, 10, 54464}, {100, 0, 0}};
+    for (const Case& c : cases) {
+        ImageInfo info = make_info(c.pixels, c.pixels, 0, 0);
+        info.x_density = c.density;
+        info.y_density = c.density;
+        Bytes file = write_wpg(info, 0, {});
+        ASSERT_EQ(file.size(), 26u);
+        const unsigned width = file[20] | file[21] << 8;
+        const unsigned height = file[22] | file[23] << 8;
+        EXPECT_EQ(width, c.expected) << c.pixels << " at " << c.density;
+        EXPECT_EQ(height, c.expected) << c.pixels << " at " << c.density;
+    }
+}
+
+TEST(WpgFile, ContentOf65536BytesOrMoreKeepsTheSixByteForm) {
+    // 400 lines of 200 bytes with no equal neighbours: 202 bytes of codes each.
+    ImageInfo info = make_info(1600, 400, 1, 0);
+    std::vector<Bytes> lines(400, Bytes(200));
+    for (std::size_t y = 0; y < lines.size(); ++y)
+        for (std::size_t i = 0; i < 200; ++i) lines[y][i] = static_cast<std::uint8_t>(i * 2 + y + (i & 1));
+    Bytes file = write_wpg(info, 0, lines);
+    const std::uint32_t content = 10 + 400 * 202;  // 0x00013BAA
+    ASSERT_EQ(file.size(), 24 + 6 + content + 2);
+    EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)), hex({0x0B, 0xFF, 0x01, 0x80, 0xAA, 0x3B}));
+}
+
+TEST(WpgFile, OptionNumberChangesNothing) {
+    ImageInfo info = make_info(17, 5, 1, 1);
+    Bitmap picture = make_test_picture(17, 5);
+    std::vector<Bytes> lines;
+    for (int y = 0; y < 5; ++y) {
+        Bytes row = pack_row(picture, y, false, 0);
+        row.push_back(0x5A);
+        lines.push_back(row);
+    }
+    const Bytes plain = write_wpg(info, 0, lines, 0);
+    for (std::int16_t option : {1, -1, 2, 32767, -32768})
+        EXPECT_EQ(write_wpg(info, 0, lines, option), plain) << "option " << option;
+}
+
+TEST(WpgFile, CallersBufferStaysUnchanged) {
+    ImageInfo info = make_info(13, 3, 0, 0);
+    Bytes buffer = {0x12, 0xFF, 0x34, 0x07, 0xAB, 0xCD};
+    const Bytes before = buffer;
+    TempDir dir;
+    std::FILE* out = open_output(dir / "out.wpg");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(info, 1, buffer.data(), First, 3, 0, out), 0);
+    EXPECT_EQ(wpg::write_trailer(info, 0, out), 0);
+    std::fclose(out);
+    EXPECT_EQ(buffer, before);
+}
+
+// ---------------------------------------------------------------------------
+// Line codes
+
+struct CodeCase {
+    const char* name;
+    Bytes line;
+    Bytes code;
+};
+
+TEST(WpgLineCode, Examples) {
+    Bytes no_equal_neighbours(200);
+    for (std::size_t i = 0; i < 200; ++i) no_equal_neighbours[i] = static_cast<std::uint8_t>(i);
+    const Bytes long_literal =
+        concat({{0x7F}, Bytes(no_equal_neighbours.begin(), no_equal_neighbours.begin() + 127), {0x49},
+                Bytes(no_equal_neighbours.begin() + 127, no_equal_neighbours.end())});
+    const CodeCase cases[] = {
+        {"300 of FF", repeated(300, 0xFF), {0x80, 0xFF, 0x80, 0x2D}},
+        {"300 of 00", repeated(300, 0x00), {0xFF, 0x00, 0xFF, 0x00, 0xAE, 0x00}},
+        {"01 02 02", {0x01, 0x02, 0x02}, {0x01, 0x01, 0x82, 0x02}},
+        {"01 02 03 03 03 04", {0x01, 0x02, 0x03, 0x03, 0x03, 0x04}, {0x02, 0x01, 0x02, 0x83, 0x03, 0x01, 0x04}},
+        {"AA AA 55", {0xAA, 0xAA, 0x55}, {0x82, 0xAA, 0x01, 0x55}},
+        {"200 without equal neighbours", no_equal_neighbours, long_literal},
+        {"one byte", {0x5A}, {0x01, 0x5A}},
+        {"one byte FF", {0xFF}, {0x01, 0xFF}},
+        {"FF FF", {0xFF, 0xFF}, {0x80, 0x02}},
+        {"255 of FF", repeated(255, 0xFF), {0x80, 0xFF}},
+        {"256 of FF", repeated(256, 0xFF), {0x80, 0xFF, 0x01, 0xFF}},
+        {"127 of 00", repeated(127, 0x00), {0xFF, 0x00}},
+        {"128 of 00", repeated(128, 0x00), {0xFF, 0x00, 0x01, 0x00}},
+        {"lone FF between", {0x00, 0xFF, 0x00}, {0x03, 0x00, 0xFF, 0x00}},
+        {"run then run", {0x11, 0x11, 0x22, 0x22}, {0x82, 0x11, 0x82, 0x22}},
+        {"literal of 127 then one", concat({Bytes(no_equal_neighbours.begin(), no_equal_neighbours.begin() + 128)}),
+         concat({{0x7F}, Bytes(no_equal_neighbours.begin(), no_equal_neighbours.begin() + 127), {0x01, 127}})},
+    };
+    for (const CodeCase& c : cases) EXPECT_EQ(hex(code_of(c.line)), hex(c.code)) << c.name;
+}
+
+TEST(WpgLineCode, SamePolarityForArtAndReversedMac) {
+    // A set bit comes out white both for ART without reverse video and for MAC with it.
+    const Bytes line = {0x01, 0x02, 0x03, 0x03, 0x03, 0x04, 0xFF, 0xFF};
+    const Bytes art = coded_lines(write_wpg(make_info(64, 1, 1, 0), 0, {line}));
+    const Bytes mac = coded_lines(write_wpg(make_info(64, 1, 0, 0), 1, {line}));
+    EXPECT_EQ(hex(art), hex({0x02, 0x01, 0x02, 0x83, 0x03, 0x01, 0x04, 0x80, 0x02}));
+    EXPECT_EQ(mac, art);
+}
+
+TEST(WpgLineCode, PaddingBitsBecomeWhite) {
+    struct Case {
+        std::uint16_t width;
+        std::uint8_t is_art;
+        int reverse;
+        Bytes line;
+        Bytes code;
+    };
+    const Case cases[] = {
+        {3, 1, 0, {0x00}, {0x01, 0x1F}},          // ART black pixels, junk black padding
+        {3, 1, 1, {0x00}, {0x01, 0xE0}},          // reversed: pixels white, padding black
+        {1, 0, 0, {0xFF}, {0x01, 0x7F}},          // MAC black pixel, junk black padding
+        {1, 0, 1, {0xFF}, {0x01, 0x80}},
+        {7, 1, 0, {0xAA}, {0x01, 0xAB}},
+        {8, 1, 0, {0x00}, {0x01, 0x00}},          // no padding in a whole byte
+        {8, 0, 0, {0xFF}, {0x01, 0x00}},
+        {9, 1, 0, {0x00, 0x00}, {0x02, 0x00, 0x7F}},  // only the last byte has padding
+        {9, 0, 0, {0xFF, 0xFF}, {0x02, 0x00, 0x7F}},
+        {16, 0, 0, {0xFF, 0x00}, {0x02, 0x00, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        Bytes file = write_wpg(make_info(c.width, 1, c.is_art, 0), c.reverse, {c.line});
+        EXPECT_EQ(hex(coded_lines(file)), hex(c.code))
+            << "width " << c.width << " is_art " << int(c.is_art) << " reverse " << c.reverse;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Several lines in one call
+
+namespace {
+
+// Lines of N = 2 bytes (width 12, MAC), prepared to A or B.
+const Bytes LINE_A = {0x00, 0x00};  // white: coded 80 02
+const Bytes LINE_B = {0xF0, 0x00};  // coded 02 0F FF
+const Bytes CODE_A = {0x80, 0x02};
+const Bytes CODE_B = {0x02, 0x0F, 0xFF};
+
+Bytes lines_of(const std::string& pattern) {
+    Bytes buffer;
+    for (char c : pattern) {
+        const Bytes& line = c == 'A' ? LINE_A : LINE_B;
+        buffer.insert(buffer.end(), line.begin(), line.end());
+    }
+    return buffer;
+}
+
+}  // namespace
+
+TEST(WpgMultiLine, RepeatCodes) {
+    struct Case {
+        std::string pattern;
+        Bytes code;
+    };
+    const Case cases[] = {
+        {"AAA", concat({CODE_A, {0x00, 0x02}})},
+        {"AB", concat({CODE_A, CODE_B})},
+        {"AABBBA", concat({CODE_A, {0x00, 0x01}, CODE_B, {0x00, 0x02}, CODE_A})},
+        {"ABA", concat({CODE_A, CODE_B, CODE_A})},
+        {std::string(256, 'A'), concat({CODE_A, {0x00, 0xFF}})},
+        {std::string(257, 'A'), concat({CODE_A, {0x00, 0xFF, 0x00, 0x01}})},
+        {std::string(300, 'A') + "B", concat({CODE_A, {0x00, 0xFF, 0x00, 0x2C}, CODE_B})},
+        {"B" + std::string(511, 'A'), concat({CODE_B, CODE_A, {0x00, 0xFF, 0x00, 0xFF}})},
+    };
+    for (const Case& c : cases) {
+        const auto count = static_cast<std::uint16_t>(c.pattern.size());
+        ImageInfo info = make_info(12, count, 0, 0);
+        Bytes file = write_wpg_one_call(info, 0, lines_of(c.pattern), count);
+        const std::uint32_t content = 10 + static_cast<std::uint32_t>(c.code.size());
+        const Bytes header = {0x0B, 0xFF, 0x00, 0x80, static_cast<std::uint8_t>(content & 0xFF),
+                              static_cast<std::uint8_t>(content >> 8)};
+        EXPECT_EQ(hex(coded_lines(file)), hex(c.code)) << c.pattern.size() << " lines";
+        ASSERT_GE(file.size(), 30u);
+        EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)), hex(header)) << c.pattern.size() << " lines";
+    }
+}
+
+TEST(WpgMultiLine, EvenPaddedLinesLieOneByteFurtherApart) {
+    // Width 17: 3 bytes of pixels, 4 in the buffer; the pad byte holds junk.
+    ImageInfo info = make_info(17, 3, 1, 1);
+    const Bytes buffer = {0xFF, 0xFF, 0x80, 0x11, 0xFF, 0xFF, 0x80, 0x22, 0x00, 0xFF, 0x00, 0x33};
+    Bytes file = write_wpg_one_call(info, 0, buffer, 3);
+    EXPECT_EQ(hex(coded_lines(file)), hex({0x80, 0x03, 0x00, 0x01, 0x03, 0x00, 0xFF, 0x7F}));
+}
+
+TEST(WpgMultiLine, NoRepeatAcrossCalls) {
+    ImageInfo info = make_info(12, 2, 0, 0);
+    Bytes file = write_wpg(info, 0, {LINE_A, LINE_A});
+    EXPECT_EQ(hex(coded_lines(file)), hex(concat({CODE_A, CODE_A})));
+}
+
+TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
+    // Two calls of three lines: First, then Last; each call compares only within itself.
+    ImageInfo info = make_info(12, 6, 0, 0);
+    TempDir dir;
+    std::FILE* out = open_output(dir / "out.wpg");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    Bytes first = lines_of("ABB");
+    Bytes last = lines_of("BBA");
+    EXPECT_EQ(wpg::write_image_data(info, 0, first.data(), First, 3, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(info, 0, last.data(), Last, 3, 0, out), 0);
+    EXPECT_EQ(wpg::write_trailer(info, 0, out), 0);
+    ASSERT_EQ(std::fclose(out), 0);
+    Bytes file = read_file(dir / "out.wpg");
+    Bytes code = concat({CODE_A, CODE_B, {0x00, 0x01}, CODE_B, {0x00, 0x01}, CODE_A});
+    EXPECT_EQ(hex(coded_lines(file)), hex(code));
+    EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)),
+              hex({0x0B, 0xFF, 0x00, 0x80, static_cast<std::uint8_t>(10 + code.size()), 0x00}));
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST(WpgFailure, WidthWithoutBytesFailsAfterTheRecordHeader) {
+    for (std::uint16_t width : {0, 65529, 65535}) {
+        ImageInfo info = make_info(width, 2, 1, 1);
+        TempDir dir;
+        std::FILE* out = open_output(dir / "out.wpg");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+        const Bytes line(16, 0);
+        EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out), ERR_NO_MEMORY) << width;
+        ASSERT_EQ(std::fclose(out), 0);
+        Bytes file = read_file(dir / "out.wpg");
+        ASSERT_EQ(file.size(), 40u) << width;
+        const Bytes header = {0x0B, 0xFF, 0x00, 0x80, 0x0A, 0x00, static_cast<std::uint8_t>(width & 0xFF),
+                              static_cast<std::uint8_t>(width >> 8), 0x02, 0x00, 0x01, 0x00, 0x48, 0x00, 0x48, 0x00};
+        EXPECT_EQ(hex(Bytes(file.begin() + 24, file.end())), hex(header)) << width;
+    }
+}
+
+TEST(WpgFailure, FullDiskWhileCodingLines) {
+    ImageInfo info = make_info(576, 720, 0, 0);
+    Bitmap noise = make_noise(576, 720, 7);
+    std::FILE* out = open_output("/dev/full");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    Status status = 0;
+    for (int y = 0; y < 720 && status == 0; ++y) {
+        Bytes line = pack_row(noise, y, true, 0);
+        status = wpg::write_image_data(info, 0, line.data(), position_of(y, 720), 1, 0, out);
+    }
+    EXPECT_EQ(status, ENOSPC);
+    std::fclose(out);
+}
+
+TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
+    // Everything fits in the stream buffer; the seek back flushes it and fails.
+    ImageInfo info = make_info(16, 2, 0, 0);
+    std::FILE* out = open_output("/dev/full");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    ASSERT_EQ(wpg::write_image_data(info, 0, LINE_A.data(), First, 1, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(info, 0, LINE_A.data(), Last, 1, 0, out), ENOSPC);
+    std::fclose(out);
+}
+
+TEST(WpgFailure, StreamThatCannotBeWritten) {
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir / "in", Bytes{}));
+    ImageInfo info = make_info(8, 1, 1, 0);
+    std::FILE* header_stream = std::fopen((dir / "in").c_str(), "rb");
+    ASSERT_NE(header_stream, nullptr);
+    EXPECT_EQ(wpg::write_header(info, 0, header_stream), EBADF);
+    std::fclose(header_stream);
+    std::FILE* trailer_stream = std::fopen((dir / "in").c_str(), "rb");
+    ASSERT_NE(trailer_stream, nullptr);
+    EXPECT_EQ(wpg::write_trailer(info, 0, trailer_stream), EBADF);
+    std::fclose(trailer_stream);
+}
+
+TEST(WpgFailure, OutputThatCannotSeek) {
+    ImageInfo info = make_info(8, 2, 1, 0);
+    std::FILE* out = popen("cat >/dev/null", "w");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    const Bytes line = {0x00};
+    ASSERT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), Last, 1, 0, out), ESPIPE);
+    pclose(out);
+}
+
+// ---------------------------------------------------------------------------
+// Real decoders
+
+namespace {
+
+enum class Layout { ArtPlain, ArtPacked, Mac };
+
+struct Fed {
+    ImageInfo info;
+    std::vector<Bytes> lines;
+    Bitmap picture;
+};
+
+// The scan lines of `b` as the reader of `layout` puts them in the driver's buffer.
+Fed feed(const Bitmap& b, Layout layout) {
+    Fed fed;
+    fed.picture = b;
+    if (layout == Layout::Mac) {
+        fed.picture = resized(b, 576, 720);
+        fed.info = make_info(576, 720, 0, 0);
+        for (int y = 0; y < 720; ++y) fed.lines.push_back(pack_row(fed.picture, y, true, 1));
+        return fed;
+    }
+    if (layout == Layout::ArtPacked) {
+        fed.info = make_info(static_cast<std::uint16_t>(b.width), static_cast<std::uint16_t>(b.height), 1, 0);
+        for (int y = 0; y < b.height; ++y) fed.lines.push_back(pack_row(b, y, false, 1));
+        return fed;
+    }
+    fed.info = make_info(static_cast<std::uint16_t>(b.width), static_cast<std::uint16_t>(b.height), 1, 1);
+    const Bytes file = art_plain(b, true);
+    const std::size_t row = ((b.width + 7) / 8 + 1) & ~std::size_t{1};
+    for (int y = 0; y < b.height; ++y) {
+        auto at = file.begin() + 8 + static_cast<long>(y * row);
+        fed.lines.emplace_back(at, at + static_cast<long>(row));
+    }
+    return fed;
+}
+
+const char* layout_name(Layout layout) {
+    switch (layout) {
+        case Layout::ArtPlain: return "ArtPlain";
+        case Layout::ArtPacked: return "ArtPacked";
+        case Layout::Mac: return "Mac";
+    }
+    return "?";
+}
+
+const char* const GM_DECODER = "gm convert WPG:{} pbm:-";
+const char* const LIBWPG_DECODER =
+    "wpg2svg {} | grep -o 'base64,[A-Za-z0-9+/=]*' | cut -c8- | base64 -d | bmptopnm 2>/dev/null";
+
+void expect_decodes_to(const Bytes& file, const Bitmap& expected, const std::string& what) {
+    TempDir dir;
+    const std::string path = dir / "picture.wpg";
+    ASSERT_TRUE(write_file(path, file));
+    for (const char* decoder : {GM_DECODER, LIBWPG_DECODER}) {
+        Bitmap decoded;
+        std::string diagnostics;
+        ASSERT_TRUE(decode_with(decoder, path, decoded, &diagnostics)) << what << ": " << decoder << ": "
+                                                                       << diagnostics;
+        EXPECT_EQ(decoded, expected) << what << ": " << decoder << ": "
+                                     << describe_difference(expected, decoded);
+    }
+}
+
+#define REQUIRE_DECODERS()        \
+    do {                          \
+        REQUIRE_TOOL("gm");       \
+        REQUIRE_TOOL("wpg2svg");  \
+        REQUIRE_TOOL("bmptopnm"); \
+        REQUIRE_TOOL("base64");   \
+    } while (0)
+
+}  // namespace
+
+TEST(WpgDecoders, EveryLayoutAndWidth) {
+    REQUIRE_DECODERS();
+    struct Case {
+        Layout layout;
+        int width, height;
+    };
+    const Case cases[] = {
+        {Layout::ArtPlain, 1, 5},    {Layout::ArtPlain, 7, 9},     {Layout::ArtPlain, 8, 8},
+        {Layout::ArtPlain, 9, 11},   {Layout::ArtPlain, 17, 6},    {Layout::ArtPlain, 100, 40},
+        {Layout::ArtPlain, 2041, 7}, {Layout::ArtPacked, 8, 3},    {Layout::ArtPacked, 104, 30},
+        {Layout::ArtPacked, 2048, 5}, {Layout::Mac, 576, 720},
+    };
+    for (const Case& c : cases) {
+        const Bitmap picture = c.width >= 64 && c.height >= 20 ? make_test_picture(c.width, c.height)
+                                                               : make_noise(c.width, c.height, 11u + c.width);
+        const Fed fed = feed(picture, c.layout);
+        for (int reverse : {0, 1}) {
+            const std::string what = std::string(layout_name(c.layout)) + " " + std::to_string(c.width) + "x" +
+                                     std::to_string(c.height) + " reverse " + std::to_string(reverse);
+            const Bitmap expected = reverse ? inverted(fed.picture) : fed.picture;
+            expect_decodes_to(write_wpg(fed.info, reverse, fed.lines), expected, what);
+        }
+    }
+}
+
+TEST(WpgDecoders, MacNoiseAndSolidPages) {
+    REQUIRE_DECODERS();
+    for (const Bitmap& picture : {make_noise(576, 720, 3), make_solid(576, 720, true), make_solid(576, 720, false)}) {
+        const Fed fed = feed(picture, Layout::Mac);
+        expect_decodes_to(write_wpg(fed.info, 0, fed.lines), fed.picture, "MAC page");
+    }
+}
+
+TEST(WpgDecoders, OneLineHighPicture) {
+    REQUIRE_DECODERS();
+    const Fed fed = feed(make_noise(37, 1, 5), Layout::ArtPlain);
+    expect_decodes_to(write_wpg(fed.info, 0, fed.lines), fed.picture, "one line");
+}
+
+TEST(WpgDecoders, LongRecordOver65536Bytes) {
+    REQUIRE_DECODERS();
+    const Fed fed = feed(make_noise(1600, 400, 9), Layout::ArtPacked);
+    const Bytes file = write_wpg(fed.info, 0, fed.lines);
+    ASSERT_GT(file.size(), 65536u + 30u);
+    EXPECT_GE(file[26], 0x01);  // a high length word above 0x8000
+    expect_decodes_to(file, fed.picture, "long record");
+}
+
+TEST(WpgDecoders, RepeatCodesInOneCall) {
+    REQUIRE_DECODERS();
+    // Stripes of equal lines, more than 255 in a row, of ART lines with even padding.
+    Bitmap picture(17, 600);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) picture.at(x, y) = (y / 280 + x) % 3 == 0 || y == 5;
+    const Fed fed = feed(picture, Layout::ArtPlain);
+    Bytes buffer;
+    for (const Bytes& line : fed.lines) buffer.insert(buffer.end(), line.begin(), line.end());
+    for (int reverse : {0, 1}) {
+        const Bytes file = write_wpg_one_call(fed.info, reverse, buffer, 600);
+        const Bytes codes = coded_lines(file);
+        bool has_full_repeat = false;
+        for (std::size_t i = 0; i + 1 < codes.size(); ++i) has_full_repeat |= codes[i] == 0x00 && codes[i + 1] == 0xFF;
+        EXPECT_TRUE(has_full_repeat);
+        expect_decodes_to(file, reverse ? inverted(picture) : picture,
+                          "repeat codes, reverse " + std::to_string(reverse));
+    }
+}
