@@ -1,0 +1,209 @@
+// Parsing the command line into the settings of a run, and the output names
+// and formats derived from them.
+#include <gtest/gtest.h>
+
+#include "driver/command_line.h"
+#include "driver/conversion_run.h"
+#include "driver/file_names.h"
+
+namespace {
+
+Settings parsed(std::vector<std::string> args, ParseOutcome expected = ParseOutcome::Run) {
+    Settings s;
+    ParseResult r = parse_arguments(args, s);
+    EXPECT_EQ(r.outcome, expected);
+    return s;
+}
+
+TEST(ParseDecimal, SkipsBlanksTakesOneSignAndWrapsTo16Bits) {
+    struct { const char* text; std::uint16_t value; } cases[] = {
+        {"300", 300}, {"  \t\n+42x", 42}, {"-1", 65535}, {"abc", 0}, {"", 0}, {"65536", 0},
+        {"65537", 1}, {"123456789012345678901234567890", static_cast<std::uint16_t>(0)}, {"--5", 0},
+        {"70000", 4464}, {"-32768", 32768},
+    };
+    // 123456789012345678901234567890 mod 65536, computed digit by digit.
+    std::uint16_t long_value = 0;
+    for (const char* p = "123456789012345678901234567890"; *p; ++p)
+        long_value = static_cast<std::uint16_t>(long_value * 10 + (*p - '0'));
+    cases[7].value = long_value;
+    for (auto c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseArguments, DensitiesAndReverseVideo) {
+    EXPECT_EQ(parsed({"/X300"}).x_density, 300);
+    EXPECT_EQ(parsed({"-x300"}).x_density, 300);
+    EXPECT_EQ(parsed({"/x"}).x_density, 0);
+    EXPECT_EQ(parsed({"/xabc"}).x_density, 0);
+    EXPECT_EQ(parsed({"/y150", "/y200"}).y_density, 200);
+    Settings v = parsed({"/vx300"});
+    EXPECT_TRUE(v.reverse_video);
+    EXPECT_EQ(v.x_density, 0);
+}
+
+TEST(ParseArguments, FormatSwitches) {
+    struct { std::vector<std::string> args; int format; std::int16_t option; } cases[] = {
+        {{"/ft-1"}, 1, -1}, {{"/FT-1"}, 1, -1}, {{"/fq5"}, 0, 5}, {{"/ft-1", "/fw"}, 2, -1},
+        {{"/fr"}, 5, 0}, {{"/fb"}, 4, 0}, {{"/fi"}, 6, 0}, {{"/fg"}, 7, 0}, {{"/fP"}, 8, 0},
+        {{"/f"}, 0, 0}, {{"/ft", "/fq"}, 1, 0}, {{"/fr7"}, 5, 7}, {{"/ft 3"}, 1, 3},
+    };
+    for (const auto& c : cases) {
+        Settings s = parsed(c.args);
+        EXPECT_EQ(s.forced_format, c.format) << c.args[0];
+        EXPECT_EQ(s.option_number, c.option) << c.args[0];
+    }
+}
+
+TEST(ParseArguments, UnknownSwitchNamesTheWholeArgument) {
+    for (const char* arg : {"/z", "-", "/", "-q12", "/?x"}) {
+        Settings s;
+        ParseResult r = parse_arguments({"PIC", arg}, s);
+        EXPECT_EQ(r.outcome, ParseOutcome::UnknownSwitch) << arg;
+        EXPECT_EQ(r.bad_argument, arg);
+    }
+}
+
+TEST(ParseArguments, FileNames) {
+    struct { const char* typed; const char* input; } cases[] = {
+        {"PIC", "PIC.art"}, {"C:\\DIR.X\\PIC", "C:\\DIR.X\\PIC.art"}, {"PIC.", "PIC..art"},
+        {"*", "*.art"}, {"PIC.MAC", "PIC.MAC"}, {"dir/pic", "dir/pic.art"}, {"C:", "C:.art"},
+    };
+    for (auto c : cases) EXPECT_EQ(parsed({c.typed}).input_name, c.input) << c.typed;
+    Settings three = parsed({"A.ART", "/v", "B.TIF", "C.GIF"});
+    EXPECT_EQ(three.input_name, "A.ART");
+    EXPECT_EQ(three.output_name, "B.TIF");
+    std::string seventy(70, 'n');
+    Settings longer = parsed({seventy, seventy});
+    EXPECT_EQ(longer.input_name, std::string(59, 'n') + ".art");
+    EXPECT_EQ(longer.input_name.size(), 63u);
+    EXPECT_EQ(longer.output_name, std::string(59, 'n'));
+}
+
+TEST(ParseArguments, HelpAndVersion) {
+    parsed({}, ParseOutcome::Help);
+    parsed({"--help"}, ParseOutcome::Help);
+    parsed({"PIC", "/?"}, ParseOutcome::Help);
+    parsed({"--version"}, ParseOutcome::Version);
+    Settings only_switches = parsed({"/v", "/x300"});
+    EXPECT_TRUE(only_switches.input_name.empty());
+}
+
+TEST(HelpLines, PagesBreakAtTheEmptyEntries) {
+    for (int i = 0; i < HELP_LINE_COUNT; ++i) {
+        bool page_break = i == 10 || i == 23 || i == 32 || i == 36;
+        EXPECT_EQ(help_lines[i][0] == '\0', page_break) << "entry " << i;
+    }
+    EXPECT_STREQ(help_lines[0], "Usage: PIXSHIFT fname1 [fname2] [options] ...");
+    EXPECT_EQ(help_lines[34][0], '\n');
+    EXPECT_EQ(help_lines[35][0], '\n');
+}
+
+TEST(FileNames, Helpers) {
+    EXPECT_EQ(file_extension("C:\\ART\\PIC.ART"), "ART");
+    EXPECT_EQ(file_extension("OUT.TIFF"), "TIF");
+    EXPECT_EQ(file_extension("DIR.X\\PIC"), "");
+    EXPECT_EQ(file_extension("PIC."), "");
+    EXPECT_EQ(file_extension("A.B:C"), "");
+    EXPECT_EQ(file_node("C:\\ART\\PIC.ART"), "PIC.ART");
+    EXPECT_EQ(file_node("C:PIC"), "PIC");
+    EXPECT_EQ(file_node("OUT\\"), "");
+    EXPECT_EQ(file_directory("C:\\ART\\PIC.ART"), "C:\\ART\\");
+    EXPECT_EQ(file_directory("PIC.ART"), "");
+    EXPECT_EQ(change_extension("C:\\ART\\PIC.ART", "wpg"), "C:\\ART\\PIC.wpg");
+    EXPECT_EQ(change_extension("DIR.X\\PIC", "wpg"), "DIR.X\\PIC.wpg");
+    EXPECT_EQ(change_extension("A:B.C", "wpg"), "A:B.wpg");
+    EXPECT_EQ(change_extension("PIC.ART", ""), "PIC");
+    EXPECT_EQ(make_path("C:\\OUT", "P.ART"), "C:\\OUT\\P.ART");
+    EXPECT_EQ(make_path("C:", "P.ART"), "C:P.ART");
+    EXPECT_EQ(make_path("", "P.ART"), "P.ART");
+    EXPECT_EQ(make_path("d/", "P.ART"), "d/P.ART");
+}
+
+TEST(FileNames, SuppliedExtensionFollowsTheCaseOfTheName) {
+    EXPECT_EQ(change_to_supplied_extension("PIC.ART", "wpg"), "PIC.WPG");
+    EXPECT_EQ(change_to_supplied_extension("pic.art", "wpg"), "pic.wpg");
+    EXPECT_EQ(change_to_supplied_extension("Pic.ART", "tif"), "Pic.tif");
+    EXPECT_EQ(change_to_supplied_extension("lower/PIC.ART", "gif"), "lower/PIC.GIF");
+    EXPECT_EQ(change_to_supplied_extension(".", "wpg"), ".WPG");
+    EXPECT_EQ(change_to_supplied_extension("123", "pcx"), "123.PCX");
+}
+
+struct NamingCase {
+    const char* typed_output;
+    int forced;
+    const char* match;
+    const char* output;
+    int format;
+};
+
+TEST(DeriveOutput, FirstFileNaming) {
+    const NamingCase cases[] = {
+        {"", 0, "PIC.ART", "PIC.WPG", 2},
+        {"OUT", 0, "PIC.ART", "OUT.WPG", 2},
+        {"OUT.TIF", 0, "PIC.ART", "OUT.TIF", 1},
+        {"OUT.Tif", 0, "PIC.ART", "OUT.Tif", 1},
+        {"OUT.XYZ", 0, "PIC.ART", "OUT.XYZ", 2},
+        {"OUT.TIFF", 0, "PIC.ART", "OUT.TIF", 1},
+        {"OUT.TIF", 8, "PIC.ART", "OUT.PCX", 8},
+        {"OUT.SCG", 0, "PIC.ART", "OUT.SCG", 3},
+        {"OUT.BIT", 0, "PIC.ART", "OUT.BIT", 4},
+        {"OUT.rle", 0, "PIC.ART", "OUT.rle", 5},
+        {"OUT.IMG", 0, "PIC.ART", "OUT.IMG", 6},
+        {"OUT.GIF", 0, "PIC.ART", "OUT.GIF", 7},
+        {"out.pcx", 0, "PIC.ART", "out.pcx", 8},
+        {"C:\\OUT\\", 0, "PIC1.ART", "C:\\OUT\\PIC1.WPG", 2},
+        {"C:\\OUT", 0, "PIC1.ART", "C:\\OUT.WPG", 2},
+        {"*.TIF", 0, "PIC1.ART", "PIC1.TIF", 1},
+        {"*.*", 0, "PIC1.ART", "PIC1.WPG", 2},
+        {".", 0, "PIC.ART", ".WPG", 2},
+        {"out", 7, "PIC.ART", "out.gif", 7},
+        {"OUT.GIF", 4, "PIC.ART", "OUT.BIT", 4},
+        {"d/*.pcx", 0, "pic.art", "d/pic.pcx", 8},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.input_name = "PIC.ART";
+        s.output_name = c.typed_output;
+        s.forced_format = c.forced;
+        DerivedOutput d = derive_output(s, c.match, c.match, DerivedOutput{}, 0);
+        EXPECT_EQ(d.output_name, c.output) << "typed '" << c.typed_output << "' /f" << c.forced;
+        EXPECT_EQ(d.format, c.format) << "typed '" << c.typed_output << "' /f" << c.forced;
+    }
+}
+
+TEST(DeriveOutput, InputDirectoryIsKeptWithoutAnOutputName) {
+    Settings s;
+    DerivedOutput d = derive_output(s, "C:\\ART\\PIC.MAC", "PIC.MAC", DerivedOutput{}, 0);
+    EXPECT_EQ(d.output_name, "C:\\ART\\PIC.WPG");
+}
+
+TEST(DeriveOutput, LaterFilesKeepTheFormatAndTheDirectory) {
+    Settings s;
+    s.output_name = "NEW.TIF";
+    DerivedOutput first = derive_output(s, "PIC1.ART", "PIC1.ART", DerivedOutput{}, 0);
+    EXPECT_EQ(first.output_name, "NEW.TIF");
+    DerivedOutput second = derive_output(s, "PIC2.ART", "PIC2.ART", first, 1);
+    EXPECT_EQ(second.output_name, "PIC2.TIF");
+    EXPECT_EQ(second.format, 1);
+
+    DerivedOutput in_dir = {"C:\\OUT\\PIC1.GIF", 7};
+    DerivedOutput later = derive_output(s, "pic2.art", "pic2.art", in_dir, 1);
+    EXPECT_EQ(later.output_name, "C:\\OUT\\pic2.gif");
+    EXPECT_EQ(later.format, 7);
+}
+
+TEST(Densities, TypedHeaderAndDefault) {
+    struct { std::uint16_t tx, ty, hx, hy, x, y; } cases[] = {
+        {0, 0, 0, 0, 72, 72},       {300, 300, 0, 0, 300, 300}, {0, 300, 0, 0, 300, 300},
+        {300, 0, 0, 0, 300, 300},   {0, 0, 300, 300, 300, 300}, {0, 0, 300, 150, 300, 150},
+        {100, 0, 300, 300, 100, 300}, {100, 0, 300, 0, 100, 100}, {0, 0, 300, 0, 300, 300},
+        {0, 0, 0, 150, 150, 150},   {100, 100, 300, 150, 100, 100},
+    };
+    for (auto c : cases) {
+        ImageInfo info;
+        settle_densities(info, c.tx, c.ty, c.hx, c.hy);
+        EXPECT_EQ(info.x_density, c.x) << c.tx << " " << c.ty << " " << c.hx << " " << c.hy;
+        EXPECT_EQ(info.y_density, c.y) << c.tx << " " << c.ty << " " << c.hx << " " << c.hy;
+    }
+}
+
+}  // namespace
