@@ -112,8 +112,6 @@ const char* const MAC_HEADER_MOTOROLA =
     " 01 1B 00 05 00 00 00 01 00 00 CB 26"
     " 00 00 00 00";
 
-}  // namespace
-
 TEST(TiffWriterFormat, MacSizedPictureInBothOrders) {
     struct Case {
         std::int16_t option;
@@ -370,55 +368,27 @@ TEST(TiffWriterFailure, FailureWithoutErrnoIs8102AndStopsWriting) {
     }
 }
 
-// Files from every input layout, decoded by outside TIFF readers.
-struct DecodeCase {
-    Layout layout;
-    int width;
-    int reverse;
-};
+}  // namespace
 
-std::string decode_case_name(const testing::TestParamInfo<DecodeCase>& info) {
-    return std::string(bilevel::layout_name(info.param.layout)) + "_" + std::to_string(info.param.width) +
-           (info.param.reverse ? "_reverse" : "");
-}
-
-std::vector<DecodeCase> decode_cases() {
-    std::vector<DecodeCase> cases;
-    for (int reverse : {0, 1}) {
-        for (int width : {1, 7, 8, 9, 17, 100, 2041}) {
-            cases.push_back({Layout::ArtPlain, width, reverse});
-            cases.push_back({Layout::ArtPacked, width, reverse});
-        }
-        for (int width : {1, 9, 100}) cases.push_back({Layout::BlackSet, width, reverse});
-        cases.push_back({Layout::Mac, 576, reverse});
-    }
-    return cases;
-}
-
-// A recognisable picture on top, noise below, so that both runs and single pixels occur.
-Bitmap decode_picture(int width) {
-    int height = 12;
-    Bitmap b = make_test_picture(width, height);
-    Bitmap noise = make_noise(width, height, static_cast<std::uint32_t>(width));
-    for (int y = height / 2; y < height; ++y)
-        for (int x = 0; x < width; ++x) b.at(x, y) = noise.at(x, y);
-    return b;
-}
-
-class TiffWriterDecode : public testing::TestWithParam<DecodeCase> {};
+// Files from every input layout, decoded by outside readers.
+class TiffWriterDecode : public testing::TestWithParam<bilevel::DecodeCase> {};
 
 TEST_P(TiffWriterDecode, OutsideReadersSeeExactPixels) {
     REQUIRE_TOOL("tifftopnm");
     REQUIRE_TOOL("gm");
     REQUIRE_TOOL("tiffinfo");
-    const DecodeCase& c = GetParam();
-    bilevel::Picture p = bilevel::lay_out(decode_picture(c.width), c.layout, 300, 150);
+    // Through the format table, as the driver reaches the writer.
+    const OutputFormat& row = output_formats[1];
+    ASSERT_STREQ(row.extension, "tif");
+    const bilevel::Writer writer = {row.write_header, row.write_image_data, row.write_trailer};
+    const bilevel::DecodeCase& c = GetParam();
+    bilevel::Picture p = bilevel::lay_out(bilevel::decode_picture(c.width), c.layout, 300, 150);
     Bitmap expected = c.reverse ? inverted(p.shown) : p.shown;
     TempDir dir;
     for (std::int16_t option : {0, -1}) {
         SCOPED_TRACE(option < 0 ? "Motorola" : "Intel");
         std::string path = dir / (option < 0 ? "mm.tif" : "ii.tif");
-        ASSERT_EQ(bilevel::write_file(tiff_writer, p, c.reverse, option, path), 0);
+        ASSERT_EQ(bilevel::write_file(writer, p, c.reverse, option, path), 0);
         for (const char* command : {"tifftopnm {}", "gm convert TIFF:{} pbm:-"}) {
             Bitmap decoded;
             std::string diagnostics;
@@ -432,4 +402,5 @@ TEST_P(TiffWriterDecode, OutsideReadersSeeExactPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiffWriter, TiffWriterDecode, testing::ValuesIn(decode_cases()), decode_case_name);
+INSTANTIATE_TEST_SUITE_P(TiffWriter, TiffWriterDecode, testing::ValuesIn(bilevel::decode_cases()),
+                         [](const auto& info) { return bilevel::decode_case_name(info.param); });

@@ -107,4 +107,30 @@ RefusingStream::~RefusingStream() {
     if (out) std::fclose(out);
 }
 
+std::vector<DecodeCase> decode_cases() {
+    std::vector<DecodeCase> cases;
+    for (int reverse : {0, 1}) {
+        for (int width : {1, 7, 8, 9, 17, 100, 2041}) {
+            cases.push_back({Layout::ArtPlain, width, reverse});
+            cases.push_back({Layout::ArtPacked, width, reverse});
+        }
+        for (int width : {1, 9, 100}) cases.push_back({Layout::BlackSet, width, reverse});
+        cases.push_back({Layout::Mac, 576, reverse});
+    }
+    return cases;
+}
+
+std::string decode_case_name(const DecodeCase& c) {
+    return std::string(layout_name(c.layout)) + "_" + std::to_string(c.width) + (c.reverse ? "_reverse" : "");
+}
+
+Bitmap decode_picture(int width) {
+    int height = 12;
+    Bitmap b = make_test_picture(width, height);
+    Bitmap noise = make_noise(width, height, static_cast<std::uint32_t>(width) + 1);
+    for (int y = height / 2; y < height; ++y)
+        for (int x = 0; x < width; ++x) b.at(x, y) = noise.at(x, y);
+    return b;
+}
+
 }  // namespace bilevel

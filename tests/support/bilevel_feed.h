@@ -76,4 +76,16 @@ struct RefusingStream {
     RefusingStream& operator=(const RefusingStream&) = delete;
 };
 
+// The pictures that the decoder tests write: every input layout at widths
+// that hit each padding case, with and without reverse video.
+struct DecodeCase {
+    Layout layout;
+    int width;
+    int reverse;
+};
+std::vector<DecodeCase> decode_cases();
+std::string decode_case_name(const DecodeCase& c);
+// A recognisable picture with long runs on top, noise below, 12 lines.
+Bitmap decode_picture(int width);
+
 }  // namespace bilevel
