@@ -369,6 +369,26 @@ TEST(Run, OutputThatWouldReplaceTheInputIsRefused) {
     EXPECT_EQ(read_file(d / "B.ART"), original);
 }
 
+TEST(Run, ShellExpandedWildcardNeverOverwritesTheSecondPicture) {
+    TempDir d;
+    Bytes a = art_plain(make_test_picture(16, 4));
+    Bytes b = macpaint(make_test_picture(576, 720), false);
+    write_file(d / "A.ART", a);
+    write_file(d / "B.MAC", b);
+    // What an unquoted "pixshift *.*" becomes after the shell's expansion.
+    RunResult r = run_pixshift(d.path, {"A.ART", "B.MAC"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Error #8105: Output would replace a picture: B.MAC\n");
+    EXPECT_EQ(r.out, banner + completed(0));
+    EXPECT_EQ(read_file(d / "B.MAC"), b);
+    EXPECT_EQ(read_file(d / "A.ART"), a);
+    // A picture name that is not taken yet is written as asked.
+    RunResult fresh = run_pixshift(d.path, {"A.ART", "NEW.PUB"});
+    EXPECT_EQ(fresh.status, 0);
+    EXPECT_EQ(fresh.err, "");
+    EXPECT_TRUE(file_exists(d / "NEW.PUB"));
+}
+
 TEST(Run, TailLostAtCloseIsAFailedTrailer) {
     TempDir d;
     write_file(d / "E.ART", art_header_only(16, 0));

@@ -116,6 +116,16 @@ bool same_file(std::FILE* in, const std::string& output_path) {
            input_stat.st_dev == output_stat.st_dev && input_stat.st_ino == output_stat.st_ino;
 }
 
+bool names_a_picture(const std::string& name) {
+    std::string extension = to_lower_ascii(file_extension(name));
+    return extension == "art" || extension == "mac" || extension == "pub";
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 int report_conversion_failure(const ConvertOutcome& outcome, const ShownNames& names) {
     switch (outcome.failed) {
     case ConvertStage::Header: return fail(outcome.number, "Can't write header: ", names.output);
@@ -163,13 +173,16 @@ FileOutcome convert_match(RunState& run, const std::string& match, int& status) 
     if (opened != FileOutcome::Converted) return opened;
 
     const OutputFormat& format = output_formats[derived.format];
-    if (!format.write_header || !format.write_image_data || !format.write_trailer) {
-        status = fail(ERR_NO_WRITER, "Output format not available yet: ", names.output);
-        return FileOutcome::Fatal;
-    }
     std::string output_path = system_path(derived.output_name);
     if (same_file(in, output_path)) {
         report_error(ERR_SAME_FILE, "Output would replace input: ", names.output);
+        close_stream(in);
+        return FileOutcome::Skipped;
+    }
+    // A shell expands an unquoted *.ART into names, the second of which then
+    // reads as the output name: never write over an existing picture file.
+    if (names_a_picture(derived.output_name) && file_exists(output_path)) {
+        report_error(ERR_REPLACES_PICTURE, "Output would replace a picture: ", names.output);
         close_stream(in);
         return FileOutcome::Skipped;
     }

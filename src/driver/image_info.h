@@ -30,7 +30,7 @@ inline constexpr Status ERR_NO_MEMORY = 8101;
 inline constexpr Status ERR_WRITE_FAILED = 8102;
 inline constexpr Status ERR_READ_FAILED = 8103;
 inline constexpr Status ERR_SAME_FILE = 8104;
-inline constexpr Status ERR_NO_WRITER = 8105;
+inline constexpr Status ERR_REPLACES_PICTURE = 8105;
 
 // The three operations every writer provides.
 using WriteHeaderFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);
@@ -50,7 +50,7 @@ inline constexpr int OUTPUT_FORMAT_COUNT = 9;
 inline constexpr int DEFAULT_FORMAT = 2;  // WPG
 
 // Row 0 stands for "no format forced"; rows 1 to 8 are tif, wpg, scg, bit,
-// rle, img, gif, pcx. A row whose operations are null has no writer yet.
+// rle, img, gif, pcx.
 extern const OutputFormat output_formats[OUTPUT_FORMAT_COUNT];
 
 // The status a failed write leaves: errno when the system set one, else 8102.
