@@ -1,0 +1,305 @@
+#include "in_memory_conversion.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "driver/conversion_run.h"
+#include "readers/art_reader.h"
+#include "readers/mac_reader.h"
+
+namespace {
+
+// What the watching writer knows while one picture runs. One picture is
+// converted at a time, as in the driver.
+struct Watch {
+    const OutputFormat* real = nullptr;
+    ConversionResult* result = nullptr;
+    const ConversionRequest* request = nullptr;
+    std::FILE* in = nullptr;
+    std::uint16_t row_length = 0;
+    unsigned headers = 0;
+    unsigned trailers = 0;
+    unsigned lines = 0;
+    std::vector<std::uint8_t> before;  // the driver's buffer as the writer got it
+};
+
+Watch watch;
+
+void note(const std::string& what) {
+    if (watch.result->violation.empty()) watch.result->violation = what;
+}
+
+RowPosition expected_position(unsigned line, unsigned height) {
+    if (line == 0) return First;
+    return line + 1 == height ? Last : Middle;
+}
+
+Status watched_header(ImageInfo info, std::int16_t option, std::FILE* out) {
+    if (watch.headers++ != 0 || watch.lines != 0) note("write_header called twice or after a line");
+    return watch.real->write_header(info, option, out);
+}
+
+// Checks the call protocol and that the writer leaves the driver's buffer
+// as it was.
+Status watched_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+                          RowPosition position, std::uint16_t line_count, std::int16_t option,
+                          std::FILE* out) {
+    if (watch.headers != 1 || watch.trailers != 0) note("a line outside header and trailer");
+    if (line_count != 1) note("a line count other than 1");
+    if (watch.lines >= info.height) note("more lines than the height");
+    if (position != expected_position(watch.lines, info.height)) note("wrong row position");
+    watch.before.assign(lines, lines + watch.row_length);
+    if (watch.request->keep_rows) {
+        watch.result->rows.push_back(watch.before);
+        watch.result->row_ends.push_back(std::ftell(watch.in));
+    }
+    Status s = watch.real->write_image_data(info, reverse, lines, position, line_count, option, out);
+    if (std::memcmp(watch.before.data(), lines, watch.row_length) != 0)
+        note("the writer changed the driver's scan-line buffer");
+    ++watch.lines;
+    if (s == 0) watch.result->lines_written = watch.lines;
+    return s;
+}
+
+Status watched_trailer(ImageInfo info, std::int16_t option, std::FILE* out) {
+    if (watch.trailers++ != 0) note("write_trailer called twice");
+    if (watch.lines != info.height) note("write_trailer before the last line");
+    return watch.real->write_trailer(info, option, out);
+}
+
+const OutputFormat watched_format = {"", watched_header, watched_image_data, watched_trailer};
+
+struct StreamCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
+// The first two bytes and the reader's header, as the driver reads them.
+// False when the file goes no further.
+bool open_picture(std::FILE* in, const ConversionRequest& request, ConversionResult& result,
+                  PictureSource& source) {
+    std::uint8_t first[2];
+    errno = 0;
+    if (std::fread(first, 1, 2, in) != 2) {
+        result.outcome = Outcome::CantReadHeader;
+        result.number = read_failure_status();
+        return false;
+    }
+    ImageInfo& info = result.info;
+    std::uint16_t header_x = 0, header_y = 0;
+    if (request.named == NamedKind::Art) {
+        ArtHeader header;
+        switch (read_art_header(in, first, header)) {
+        case ArtHeaderResult::NotArt: result.outcome = Outcome::SkippedSilently; return false;
+        case ArtHeaderResult::ReadFailed:
+            result.outcome = Outcome::CantReadHeader;
+            result.number = read_failure_status();
+            return false;
+        case ArtHeaderResult::Ok: break;
+        }
+        source = {in, header.kind, header.row_length};
+        info.width = header.width;
+        info.height = header.height;
+        info.is_art = 1;
+        info.even_padded = header.kind == ArtPlain ? 1 : 0;
+        header_x = header.x_density;
+        header_y = header.y_density;
+    } else {
+        bool is_pub = request.named == NamedKind::Pub && first[0] == 0xAA && first[1] == 0xAA;
+        MacHeaderOutcome found = is_pub ? read_pub_header(in) : read_mac_header(in);
+        if (found.result != MacHeaderResult::Ok) {
+            result.outcome = found.result == MacHeaderResult::CantRead ? Outcome::CantRead : Outcome::CantSeek;
+            result.number = found.number;
+            return false;
+        }
+        source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
+        info.width = MAC_WIDTH;
+        info.height = MAC_HEIGHT;
+    }
+    result.kind = source.kind;
+    settle_densities(info, request.typed_x, request.typed_y, header_x, header_y);
+    return true;
+}
+
+Outcome outcome_of(ConvertStage stage) {
+    switch (stage) {
+    case ConvertStage::Done: return Outcome::Converted;
+    case ConvertStage::Header: return Outcome::CantWriteHeader;
+    case ConvertStage::ReadData: return Outcome::CantReadImageData;
+    case ConvertStage::ImageData: return Outcome::CantWriteImageData;
+    case ConvertStage::Trailer: break;
+    }
+    return Outcome::CantWriteTrailer;
+}
+
+bool is_write_failure(Outcome o) {
+    return o == Outcome::CantWriteHeader || o == Outcome::CantWriteImageData ||
+           o == Outcome::CantWriteTrailer;
+}
+
+std::uint16_t line_bytes(std::uint16_t width) {
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(width + 7) >> 3);
+}
+
+std::uint16_t word_le(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// The layout every finished file of the format must have, whatever its
+// pixels: sizes fixed by the header, and the closing bytes.
+void check_structure(int format, const ConversionRequest& request, const ImageInfo& info,
+                     const std::vector<std::uint8_t>& out) {
+    const std::size_t n = line_bytes(info.width);
+    const std::size_t h = info.height;
+    const std::string extension = output_formats[format].extension;
+    if (extension == "tif") {
+        if (out.size() != 174 + n * h) note("TIFF size differs from 174 + R * H");
+    } else if (extension == "img") {
+        if (out.size() != 16 + h * (n + 2 * ((n + 254) / 255))) note("GEM IMG size differs from its header");
+    } else if (extension == "scg" || extension == "bit" || extension == "rle") {
+        if (out.size() < 9) note("Manuscript file shorter than its header");
+        else if (request.option == 0 && out.size() != 9 + n * h) note("Manuscript B size differs from 9 + N * H");
+    } else if (extension == "pcx") {
+        if (out.size() < 128) note("PCX file shorter than its header");
+    } else if (extension == "wpg") {
+        // prefix 16, start record 8, [bitmap record 6 + 10 + lines], end record 2
+        if (out.size() < 26 || out[out.size() - 2] != 0x10 || out[out.size() - 1] != 0x00) {
+            note("WPG file without its end record");
+        } else if (h > 0) {
+            if (out.size() < 26 + 16 || out[24] != 0x0B || out[25] != 0xFF) {
+                note("WPG bitmap record missing");
+            } else {
+                std::uint32_t length = (std::uint32_t{word_le(out, 26)} & 0x7FFF) << 16 | word_le(out, 28);
+                if (length != out.size() - 24 - 6 - 2) note("WPG bitmap record length does not match");
+            }
+        }
+    } else if (extension == "gif") {
+        if (out.size() < 29 || out.back() != 0x3B) note("GIF file without its trailer");
+        else if (h > 0 && out[out.size() - 2] != 0x00) note("GIF data without its block terminator");
+    }
+}
+
+// The invariants that tie the outcome to the faults planted and the input.
+void check_outcome(const ConversionRequest& request, const ConversionResult& r) {
+    const Status read_number = r.read_fault_hit ? EIO : ERR_READ_FAILED;
+    switch (r.outcome) {
+    case Outcome::Converted:
+        if (r.write_fault_hit) note("a refused write was reported as success");
+        if (r.lines_written != r.info.height) note("converted without every line");
+        if (watch.headers != 1 || watch.trailers != 1) note("converted without header and trailer");
+        break;
+    case Outcome::CantReadHeader:
+    case Outcome::CantRead:
+        if (r.number != read_number) note("a read failure with an unexpected number");
+        break;
+    case Outcome::CantReadImageData:
+        if (r.number != read_number) note("a read failure with an unexpected number");
+        if (!r.read_fault_hit && r.kind != ArtPlain) note("run-length data reported unreadable at its end");
+        break;
+    case Outcome::CantSeek: note("a seek failed on a seekable stream"); break;
+    case Outcome::CantWriteHeader:
+    case Outcome::CantWriteImageData:
+    case Outcome::CantWriteTrailer:
+        if (!r.write_fault_hit) note("a writer failed though every write was taken");
+        else if (r.number != ENOSPC) note("a full output reported with a number other than errno");
+        break;
+    case Outcome::SkippedSilently:
+    case Outcome::NoMemory:
+    case Outcome::TooLarge: break;
+    }
+    if (r.outcome != Outcome::Converted && !is_write_failure(r.outcome) && r.write_fault_hit &&
+        r.outcome != Outcome::CantReadImageData)
+        note("a refused write without a write failure");
+    (void)request;
+}
+
+}  // namespace
+
+const char* outcome_name(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Converted: return "converted";
+    case Outcome::SkippedSilently: return "skipped silently";
+    case Outcome::CantReadHeader: return "Can't read header of: ";
+    case Outcome::CantRead: return "Can't read: ";
+    case Outcome::CantSeek: return "Can't seek to image: ";
+    case Outcome::NoMemory: return "Not enough memory available!";
+    case Outcome::CantWriteHeader: return "Can't write header: ";
+    case Outcome::CantReadImageData: return "Can't read image data: ";
+    case Outcome::CantWriteImageData: return "Can't write image data: ";
+    case Outcome::CantWriteTrailer: return "Can't write trailer: ";
+    case Outcome::TooLarge: return "too large to try";
+    }
+    return "?";
+}
+
+ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
+                                   const ConversionRequest& request) {
+    ConversionResult result;
+    watch = Watch{};
+    watch.result = &result;
+    watch.request = &request;
+
+    MemoryInput input{file, size, 0, request.read_fault_at, false};
+    Stream in(open_memory_input(input));
+    if (!in) {
+        result.violation = "no memory stream";
+        return result;
+    }
+    PictureSource source;
+    bool opened = open_picture(in.get(), request, result, source);
+    result.read_fault_hit = input.failed;
+    if (!opened) {
+        check_outcome(request, result);
+        return result;
+    }
+    ImageInfo& info = result.info;
+    if (info.x_density == 0 || info.y_density == 0) note("a density of 0 after the density rule");
+    if (source.row_length == 0) {
+        result.outcome = Outcome::NoMemory;
+        result.number = ERR_NO_MEMORY;
+        return result;
+    }
+    if (std::size_t{source.row_length} * info.height > request.line_byte_limit) {
+        result.outcome = Outcome::TooLarge;
+        return result;
+    }
+
+    MemoryOutput output;
+    output.capacity = request.write_fault_at;
+    Stream out(open_memory_output(output));
+    // Exactly the row length, so that a reader or writer stepping past it is caught.
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
+        static_cast<std::uint8_t*>(std::malloc(source.row_length)), &std::free);
+    if (!out || !row) {
+        result.violation = "no memory for the conversion";
+        return result;
+    }
+    watch.real = &output_formats[request.format];
+    watch.in = in.get();
+    watch.row_length = source.row_length;
+    ConvertOutcome converted = convert_picture(info, source, watched_format, request.reverse, request.option,
+                                               out.get(), row.get(), nullptr, nullptr);
+    result.outcome = outcome_of(converted.failed);
+    result.number = converted.number;
+    if (converted.failed == ConvertStage::Done) {
+        // The driver's closing: a tail lost in the flush is a failed trailer.
+        errno = 0;
+        if (std::fflush(out.get()) != 0) {
+            result.outcome = Outcome::CantWriteTrailer;
+            result.number = write_failure_status();
+        }
+    }
+    out.reset();
+    result.read_fault_hit = input.failed;
+    result.write_fault_hit = output.refused;
+    result.output = std::move(output.bytes);
+    check_outcome(request, result);
+    bool no_faults = request.read_fault_at == NO_FAULT && request.write_fault_at == NO_FAULT;
+    if (result.outcome == Outcome::Converted && no_faults)
+        check_structure(request.format, request, info, result.output);
+    return result;
+}

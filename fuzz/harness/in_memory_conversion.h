@@ -1,0 +1,67 @@
+// One picture converted entirely in memory, the way the driver converts a
+// file: the first two bytes, the reader the extension chose, the density
+// rule, one scan-line buffer of the row length, convert_picture through the
+// chosen writer, then the flush that the driver checks. Faults can be planted
+// in both streams. Every call to the writer is watched, and the invariants
+// that must hold whatever the input are checked; a broken one is named in
+// the result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/image_info.h"
+#include "memory_stream.h"
+
+// The extension that chose the reader.
+enum class NamedKind { Art, Mac, Pub };
+
+struct ConversionRequest {
+    NamedKind named = NamedKind::Art;
+    int format = DEFAULT_FORMAT;  // row of output_formats, 1 to 8
+    std::int16_t option = 0;
+    bool reverse = false;
+    std::uint16_t typed_x = 0;  // 0: not typed
+    std::uint16_t typed_y = 0;
+    std::size_t read_fault_at = NO_FAULT;   // reads from this offset on fail with EIO
+    std::size_t write_fault_at = NO_FAULT;  // the output is full after this many bytes
+    std::size_t line_byte_limit = NO_FAULT;  // larger pictures are not converted
+    bool keep_rows = false;                  // keep every scan line and where its coding ended
+};
+
+// How the run would end for this file; each but the first two and the last
+// names the report the driver writes.
+enum class Outcome {
+    Converted,
+    SkippedSilently,    // an ART file with a foreign signature
+    CantReadHeader,     // "Can't read header of: ", fatal
+    CantRead,           // "Can't read: ", skipped
+    CantSeek,           // "Can't seek to image: ", skipped
+    NoMemory,           // "Not enough memory available!", fatal
+    CantWriteHeader,    // "Can't write header: ", fatal
+    CantReadImageData,  // "Can't read image data: ", fatal
+    CantWriteImageData, // "Can't write image data: ", fatal
+    CantWriteTrailer,   // "Can't write trailer: ", fatal (also a failed flush)
+    TooLarge,           // over line_byte_limit: not tried
+};
+
+const char* outcome_name(Outcome outcome);
+
+struct ConversionResult {
+    Outcome outcome = Outcome::Converted;
+    Status number = 0;          // the number the report would show
+    InputKind kind = ArtPlain;  // the kind the reader settled on
+    ImageInfo info;
+    unsigned lines_written = 0;             // write_image_data calls that succeeded
+    std::vector<std::vector<std::uint8_t>> rows;  // with keep_rows: each line as read
+    std::vector<long> row_ends;             // with keep_rows: input offset after each line
+    std::vector<std::uint8_t> output;       // what reached the output
+    bool read_fault_hit = false;
+    bool write_fault_hit = false;
+    std::string violation;  // the first broken invariant; empty when all held
+};
+
+[[nodiscard]] ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
+                                                 const ConversionRequest& request);
