@@ -57,57 +57,24 @@ int format_for_extension(const std::string& name, int fallback) {
     return fallback;
 }
 
-struct OpenedPicture {
-    PictureSource source;
-    ImageInfo info;
-};
-
 // Recognises the input from its first bytes and reads its header. Skipped
 // files have their input closed here.
-FileOutcome open_picture(RunState& run, const ShownNames& names, std::FILE* in, bool is_art,
-                         InputKind named_kind, OpenedPicture& picture, int& status) {
-    std::uint8_t first[2];
-    errno = 0;
-    if (std::fread(first, 1, 2, in) != 2) {
-        status = fail(read_failure_status(), "Can't read header of: ", names.input);
+FileOutcome open_picture(const RunState& run, const ShownNames& names, std::FILE* in, bool art_name,
+                         bool pub_name, PictureHeader& picture, int& status) {
+    picture = read_picture_header(in, art_name, pub_name, run.settings.x_density, run.settings.y_density);
+    switch (picture.result) {
+    case HeaderResult::Ok: return FileOutcome::Converted;
+    case HeaderResult::NotArt: close_stream(in); return FileOutcome::Skipped;
+    case HeaderResult::CantReadHeader:
+        status = fail(picture.number, "Can't read header of: ", names.input);
         return FileOutcome::Fatal;
+    case HeaderResult::CantRead:
+    case HeaderResult::CantSeek: break;
     }
-    ImageInfo& info = picture.info;
-    std::uint16_t header_x = 0, header_y = 0;
-    if (is_art) {
-        ArtHeader header;
-        switch (read_art_header(in, first, header)) {
-        case ArtHeaderResult::NotArt: close_stream(in); return FileOutcome::Skipped;
-        case ArtHeaderResult::ReadFailed:
-            status = fail(read_failure_status(), "Can't read header of: ", names.input);
-            return FileOutcome::Fatal;
-        case ArtHeaderResult::Ok: break;
-        }
-        picture.source = {in, header.kind, header.row_length};
-        info.width = header.width;
-        info.height = header.height;
-        info.is_art = 1;
-        info.even_padded = header.kind == ArtPlain ? 1 : 0;
-        header_x = header.x_density;
-        header_y = header.y_density;
-    } else {
-        bool is_pub = named_kind == Pub && first[0] == 0xAA && first[1] == 0xAA;
-        MacHeaderOutcome found = is_pub ? read_pub_header(in) : read_mac_header(in);
-        if (found.result != MacHeaderResult::Ok) {
-            close_stream(in);
-            report_error(found.number,
-                         found.result == MacHeaderResult::CantRead ? "Can't read: " : "Can't seek to image: ",
-                         names.input);
-            return FileOutcome::Skipped;
-        }
-        picture.source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
-        info.width = MAC_WIDTH;
-        info.height = MAC_HEIGHT;
-        info.is_art = 0;
-        info.even_padded = 0;
-    }
-    settle_densities(info, run.settings.x_density, run.settings.y_density, header_x, header_y);
-    return FileOutcome::Converted;
+    close_stream(in);
+    report_error(picture.number, picture.result == HeaderResult::CantRead ? "Can't read: " : "Can't seek to image: ",
+                 names.input);
+    return FileOutcome::Skipped;
 }
 
 bool same_file(std::FILE* in, const std::string& output_path) {
@@ -157,19 +124,15 @@ FileOutcome convert_match(RunState& run, const std::string& match, int& status) 
     ShownNames names = {to_upper_ascii(run.input_name), to_upper_ascii(derived.output_name)};
 
     std::string extension = to_lower_ascii(file_extension(run.input_name));
-    InputKind named_kind;
-    if (extension == "art") named_kind = ArtPlain;
-    else if (extension == "mac") named_kind = Mac;
-    else if (extension == "pub") named_kind = Pub;
-    else return FileOutcome::Skipped;
+    if (extension != "art" && extension != "mac" && extension != "pub") return FileOutcome::Skipped;
 
     std::FILE* in = open_stream(system_path(run.input_name), "rb");
     if (!in) {
         status = fail(errno, "Can't use: ", names.input);
         return FileOutcome::Fatal;
     }
-    OpenedPicture picture;
-    FileOutcome opened = open_picture(run, names, in, extension == "art", named_kind, picture, status);
+    PictureHeader picture;
+    FileOutcome opened = open_picture(run, names, in, extension == "art", extension == "pub", picture, status);
     if (opened != FileOutcome::Converted) return opened;
 
     const OutputFormat& format = output_formats[derived.format];
@@ -248,6 +211,44 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
     }
     d.format = format_for_extension(d.output_name, d.format);
     return d;
+}
+
+PictureHeader read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::uint16_t typed_x,
+                                  std::uint16_t typed_y) {
+    PictureHeader picture;
+    ImageInfo& info = picture.info;
+    std::uint8_t first[2];
+    errno = 0;
+    if (std::fread(first, 1, 2, in) != 2) return {HeaderResult::CantReadHeader, read_failure_status(), {}, {}};
+    std::uint16_t header_x = 0, header_y = 0;
+    if (art_name) {
+        ArtHeader header;
+        switch (read_art_header(in, first, header)) {
+        case ArtHeaderResult::NotArt: return {HeaderResult::NotArt, 0, {}, {}};
+        case ArtHeaderResult::ReadFailed: return {HeaderResult::CantReadHeader, read_failure_status(), {}, {}};
+        case ArtHeaderResult::Ok: break;
+        }
+        picture.source = {in, header.kind, header.row_length};
+        info.width = header.width;
+        info.height = header.height;
+        info.is_art = 1;
+        info.even_padded = header.kind == ArtPlain ? 1 : 0;
+        header_x = header.x_density;
+        header_y = header.y_density;
+    } else {
+        bool is_pub = pub_name && first[0] == 0xAA && first[1] == 0xAA;
+        MacHeaderOutcome found = is_pub ? read_pub_header(in) : read_mac_header(in);
+        if (found.result != MacHeaderResult::Ok)
+            return {found.result == MacHeaderResult::CantRead ? HeaderResult::CantRead : HeaderResult::CantSeek,
+                    found.number, {}, {}};
+        picture.source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
+        info.width = MAC_WIDTH;
+        info.height = MAC_HEIGHT;
+        info.is_art = 0;
+        info.even_padded = 0;
+    }
+    settle_densities(info, typed_x, typed_y, header_x, header_y);
+    return picture;
 }
 
 void settle_densities(ImageInfo& info, std::uint16_t typed_x, std::uint16_t typed_y,

@@ -41,6 +41,28 @@ struct PictureSource {
 // Fills `row` with the next line. False on a read failure; errno as left.
 [[nodiscard]] bool read_picture_row(const PictureSource& source, std::uint8_t* row);
 
+// What the first bytes and the header of an input say.
+enum class HeaderResult {
+    Ok,
+    NotArt,          // an ART name with an unknown signature: skipped silently
+    CantReadHeader,  // fewer than two bytes, or a short ART header: fatal
+    CantRead,        // a MAC file without its first 128 bytes: skipped with a report
+    CantSeek,        // the coded lines cannot be reached: skipped with a report
+};
+
+struct PictureHeader {
+    HeaderResult result = HeaderResult::Ok;
+    Status number = 0;  // what to report with a failure
+    PictureSource source;
+    ImageInfo info;     // size, flags and settled densities
+};
+
+// Reads the first two bytes and the header of an input whose name chose the
+// ART reader (`art_name`) or the MAC and PUB reader (`pub_name` for a PUB
+// name), and describes the picture.
+[[nodiscard]] PictureHeader read_picture_header(std::FILE* in, bool art_name, bool pub_name,
+                                                std::uint16_t typed_x, std::uint16_t typed_y);
+
 enum class ConvertStage { Done, Header, ReadData, ImageData, Trailer };
 
 struct ConvertOutcome {
