@@ -65,77 +65,116 @@ struct WriterState {
 
 WriterState writer;
 
-// Walks the pixels of the rows handed over in one call.
-struct PixelCursor {
+// The rows handed over in one call, and the position in the current one.
+struct RowFeed {
     const std::uint8_t* next_row;        // next line in the driver's buffer
     unsigned rows_of_call;               // lines of this call not yet taken
     unsigned rows_left;                  // the picture's, written back after the call
     bool invert;
-    unsigned pixels_left = 0;            // in the current row
-    const std::uint8_t* next_byte = nullptr;  // the byte after the current one
-    unsigned current = 0;                // current byte, its next pixel in bit 7
-    unsigned bit = 0;                    // pixels already taken from it, 0..7
+    const std::uint8_t* next_byte = nullptr;  // first byte of the working row not yet taken
+    unsigned pixels_left = 0;            // pixels of the row not yet taken
 };
 
-// Sends one full sub-block, count byte first. A failure is kept for the row
-// and later blocks are dropped; the buffer is emptied either way, so it is
-// never written beyond.
+// Up to 64 pixels at hand, the very next in bit 63, so that a pixel costs a
+// shift and a count; `count` is negative (end or pause) when none came.
+struct PixelWord {
+    std::uint64_t bits;
+    int count;
+};
+
+// The encoder's view of the rows: the pixels at hand and where more come from.
+struct PixelCursor {
+    RowFeed* feed;
+    std::uint64_t word = 0;
+    int word_pixels = 0;
+};
+// Where the encoder's bytes gather; the fill count lives here during a call
+// and in the writer's state between calls.
+struct SubBlockSink {
+    std::uint8_t* buffer;
+    unsigned fill;
+};
+
+// Sends the full sub-block, count byte first. A failure is kept for the row
+// and later blocks are dropped; the caller empties the buffer either way, so
+// it is never written beyond.
 [[gnu::noinline]] void write_full_sub_block() {
-    if (writer.sink_failure == 0) {
+    if (writer.sink_failure != 0) return;
+    errno = 0;
+    bool written = putc_unlocked(SUB_BLOCK_BYTES, writer.out) != EOF;
+    if (written) {
         errno = 0;
-        bool written = putc_unlocked(SUB_BLOCK_BYTES, writer.out) != EOF;
-        if (written) {
-            errno = 0;
-            written = std::fwrite(writer.sub_block, SUB_BLOCK_BYTES, 1, writer.out) == 1;
-        }
-        if (!written) writer.sink_failure = write_failure_status();
+        written = std::fwrite(writer.sub_block, SUB_BLOCK_BYTES, 1, writer.out) == 1;
     }
-    writer.fill = 0;
+    if (!written) writer.sink_failure = write_failure_status();
 }
 
-// The encoder's byte sink: gathers the code stream into sub-blocks.
-inline void gif_put_byte(std::uint8_t byte) {
-    writer.sub_block[writer.fill++] = byte;
-    if (writer.fill == SUB_BLOCK_BYTES) write_full_sub_block();
+// The encoder's byte sink: gathers the code stream into sub-blocks and sends
+// each as soon as it is full.
+inline void gif_put_byte(SubBlockSink& sink, std::uint8_t byte) {
+    sink.buffer[sink.fill++] = byte;
+    if (sink.fill == SUB_BLOCK_BYTES) {
+        write_full_sub_block();
+        sink.fill = 0;
+    }
 }
 
 // Makes the next line of this call current: copied into the working row and
 // inverted there, so the driver's buffer stays as it was. Returns 0, or the
 // source's end or pause value when there is no line to take.
-int take_next_row(PixelCursor& c) {
-    if (c.rows_left == 0) return lzw::SOURCE_END;
-    if (c.rows_of_call == 0) return lzw::SOURCE_PAUSE;
-    --c.rows_of_call;
-    --c.rows_left;
+int take_next_row(RowFeed& f) {
+    if (f.rows_left == 0) return lzw::SOURCE_END;
+    if (f.rows_of_call == 0) return lzw::SOURCE_PAUSE;
+    --f.rows_of_call;
+    --f.rows_left;
     std::uint8_t* row = writer.working_row;
-    std::memcpy(row, c.next_row, writer.row_bytes);
-    c.next_row += writer.row_bytes + writer.extra_stride;
-    if (c.invert) {
+    std::memcpy(row, f.next_row, writer.row_bytes);
+    f.next_row += writer.row_bytes + writer.extra_stride;
+    if (f.invert) {
         for (unsigned i = 0; i < writer.row_bytes; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
     }
-    c.pixels_left = writer.width;
-    c.bit = 0;
-    c.current = row[0];
-    c.next_byte = row + 1;
+    f.next_byte = row;
+    f.pixels_left = writer.width;
     return 0;
+}
+
+// The next (up to) 64 pixels of the row, taking the next row when this one
+// is done. Only the row's `width` pixels are counted, so padding bits are
+// never taken, and no byte beyond the working row is read. Kept out of line:
+// it runs once per 64 pixels, and the pixel loop keeps its registers.
+[[gnu::noinline]] PixelWord next_word(RowFeed& f) {
+    if (f.pixels_left == 0) {
+        const int taken = take_next_row(f);
+        if (taken != 0) return PixelWord{0, taken};
+    }
+    std::uint64_t bits = 0;
+    unsigned count;
+    if (f.pixels_left >= 64) {
+        for (int i = 0; i < 8; ++i) bits = bits << 8 | f.next_byte[i];
+        f.next_byte += 8;
+        count = 64;
+    } else {
+        count = f.pixels_left;
+        const unsigned bytes = (count + 7) / 8;
+        for (unsigned i = 0; i < bytes; ++i) bits |= std::uint64_t{f.next_byte[i]} << (56 - 8 * i);
+        f.next_byte += bytes;
+    }
+    f.pixels_left -= count;
+    return PixelWord{bits, static_cast<int>(count)};
 }
 
 // The encoder's pixel source: the next pixel (1 for a set bit), or the end
 // of the picture, or a pause when this call's lines are used up.
 inline int gif_next_pixel(PixelCursor& c) {
-    if (c.pixels_left == 0) {
-        const int taken = take_next_row(c);
-        if (taken != 0) return taken;
+    if (c.word_pixels == 0) {
+        const PixelWord next = next_word(*c.feed);
+        if (next.count < 0) return next.count;
+        c.word = next.bits;
+        c.word_pixels = next.count;
     }
-    const int pixel = static_cast<int>((c.current >> 7) & 1);
-    --c.pixels_left;
-    if (++c.bit == 8) {
-        c.bit = 0;
-        // The byte after a row's last is not the row's: leave it unread.
-        if (c.pixels_left != 0) c.current = *c.next_byte++;
-    } else {
-        c.current <<= 1;
-    }
+    const int pixel = static_cast<int>(c.word >> 63);
+    c.word <<= 1;
+    --c.word_pixels;
     return pixel;
 }
 
@@ -212,12 +251,15 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
     writer.out = out;
     // Black must come out as index 0: ART lines (set bit white) already are
     // so, MAC and PUB lines (set bit black) are not; reverse video swaps.
-    PixelCursor cursor{lines, line_count, writer.rows_left, (info.is_art != 0) == (reverse != 0)};
+    RowFeed feed{lines, line_count, writer.rows_left, (info.is_art != 0) == (reverse != 0)};
+    PixelCursor cursor{&feed};
+    SubBlockSink sink{writer.sub_block, writer.fill};
     errno = 0;
-    const std::int16_t coded = lzw::lzw_encode(
+    const std::int16_t coded = lzw::lzw_encode<2>(
         MIN_CODE_SIZE, position, [&cursor] { return gif_next_pixel(cursor); },
-        [](std::uint8_t byte) { gif_put_byte(byte); });
-    writer.rows_left = cursor.rows_left;
+        [&sink](std::uint8_t byte) { gif_put_byte(sink, byte); });
+    writer.rows_left = feed.rows_left;
+    writer.fill = sink.fill;
     if (coded != 0) return write_failure_status();
     if (writer.sink_failure != 0) return writer.sink_failure;
     const bool last_row = position >= Last || (position <= First && info.height == 1);

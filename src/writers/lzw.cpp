@@ -10,25 +10,14 @@ namespace detail {
 
 EncoderState encoder;
 
-// 4096 entries of 5 bytes: two 16-bit links and one pixel each.
-inline constexpr std::size_t TABLE_BYTES =
-    TABLE_ENTRIES * (2 * sizeof(std::int16_t) + sizeof(std::uint8_t));
-static_assert(TABLE_BYTES == 20480);
-
 bool obtain_table() {
-    if (encoder.table_block != nullptr) return true;
-    void* block = std::malloc(TABLE_BYTES);
-    if (block == nullptr) return false;
-    auto* links = static_cast<std::int16_t*>(block);
-    encoder.table_block = block;
-    encoder.first_child = links;
-    encoder.next_sibling = links + TABLE_ENTRIES;
-    encoder.last_pixel = reinterpret_cast<std::uint8_t*>(links + 2 * TABLE_ENTRIES);
-    return true;
+    if (encoder.table != nullptr) return true;
+    encoder.table = static_cast<StringTable*>(std::malloc(sizeof(StringTable)));
+    return encoder.table != nullptr;
 }
 
 void release_table() {
-    std::free(encoder.table_block);
+    std::free(encoder.table);
     encoder = EncoderState{};
 }
 

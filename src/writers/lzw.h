@@ -53,7 +53,11 @@ using ByteSink = int (*)(std::uint8_t byte);
                                       ByteSink sink);
 
 // The same with any callables `int source()` and `sink(std::uint8_t)`.
-template <class Source, class Sink>
+// `PixelValues` 2 declares that the source delivers only 0 and 1 (other
+// values are taken modulo 2): then a code has at most two children, and the
+// search for one is a choice between them.
+inline constexpr unsigned ANY_PIXEL_VALUES = 256;
+template <unsigned PixelValues = ANY_PIXEL_VALUES, class Source, class Sink>
 [[nodiscard]] std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sink);
 
 namespace detail {
@@ -61,37 +65,43 @@ namespace detail {
 inline constexpr int TABLE_ENTRIES = 4096;
 inline constexpr unsigned MAX_CODE_WIDTH = 12;
 inline constexpr int NO_CODE = -1;
+// NO_CODE as the 16-bit links hold it, read without sign extension.
+inline constexpr unsigned NO_LINK = 0xFFFF;
+
+// The string table: entry `code` is first_child[code], next_sibling[code]
+// and last_pixel[code], 5 bytes.
+struct StringTable {
+    std::int16_t first_child[TABLE_ENTRIES];   // first extension, or -1
+    std::int16_t next_sibling[TABLE_ENTRIES];  // next extension of the same parent, or -1
+    std::uint8_t last_pixel[TABLE_ENTRIES];    // the last pixel of the string
+};
+static_assert(sizeof(StringTable) == 20480);
 
 // The one encoder, kept from a call to the next while a stream is open.
-// The table's three fields lie in three arrays carved from one block.
 struct EncoderState {
-    void* table_block = nullptr;             // null while idle
-    std::int16_t* first_child = nullptr;     // per code: first extension, or -1
-    std::int16_t* next_sibling = nullptr;    // per code: next extension of its parent, or -1
-    std::uint8_t* last_pixel = nullptr;      // per code: the string's last pixel
+    StringTable* table = nullptr;   // null while idle
     unsigned min_code_size = 0;
     unsigned clear_code = 0;
     unsigned end_code = 0;
-    unsigned next_code = 0;                  // next free string code
+    unsigned next_code = 0;         // next free string code
     unsigned code_width = 0;
-    unsigned width_limit = 0;                // the code whose creation widens the codes
-    unsigned prefix = 0;                     // code of the longest string matched so far
-    std::uint32_t bits = 0;                  // bit accumulator
-    std::int16_t pending = 0;                // bits waiting in it
+    unsigned width_limit = 0;       // the code whose creation widens the codes
+    unsigned prefix = 0;            // code of the longest string matched so far
+    std::uint32_t bits = 0;         // bit accumulator
+    std::int16_t pending = 0;       // bits waiting in it
 };
 
 extern EncoderState encoder;
 
-// Obtains the table block (keeping one already held); false when out of memory.
+// Obtains the table (keeping one already held); false when out of memory.
 [[nodiscard]] bool obtain_table();
-// Releases the table block; the encoder is idle afterwards.
+// Releases the table; the encoder is idle afterwards.
 void release_table();
 
-// The hot part of the state, held in locals while a call runs.
+// The state while a call runs, held in locals so that it can live in
+// registers whatever the source and sink do.
 struct Coder {
-    std::int16_t* first_child;
-    std::int16_t* next_sibling;
-    std::uint8_t* last_pixel;
+    StringTable* table;
     unsigned min_code_size;
     unsigned clear_code;
     unsigned next_code;
@@ -104,9 +114,8 @@ struct Coder {
 
 inline Coder load_coder() {
     const EncoderState& e = encoder;
-    return Coder{e.first_child, e.next_sibling, e.last_pixel, e.min_code_size, e.clear_code,
-                 e.next_code,   e.code_width,   e.width_limit, e.prefix,       e.bits,
-                 e.pending};
+    return Coder{e.table,       e.min_code_size, e.clear_code, e.next_code, e.code_width,
+                 e.width_limit, e.prefix,        e.bits,       e.pending};
 }
 
 inline void store_coder(const Coder& c) {
@@ -124,7 +133,11 @@ inline void reset_table(Coder& c) {
     c.next_code = c.clear_code + 2;
     c.code_width = c.min_code_size + 1;
     c.width_limit = 1u << (c.min_code_size + 1);
-    for (unsigned code = 0; code < c.clear_code; ++code) c.first_child[code] = NO_CODE;
+    for (unsigned code = 0; code < c.clear_code; ++code) c.table->first_child[code] = NO_CODE;
+}
+
+inline std::size_t link(const std::int16_t* links, std::size_t code) {
+    return static_cast<std::uint16_t>(links[code]);
 }
 
 // Places `code` above the pending bits, first sending whole bytes that are
@@ -152,29 +165,56 @@ inline void flush_bits(Coder& c, Sink& sink) {
     c.pending = 0;
 }
 
-// The child of the current prefix that ends in `pixel`, or -1; `last_child`
-// receives the end of the sibling list when there is no such child.
-inline int find_child(const Coder& c, std::uint8_t pixel, int& last_child) {
-    int child = c.first_child[c.prefix];
-    last_child = NO_CODE;
-    while (child != NO_CODE && c.last_pixel[child] != pixel) {
-        last_child = child;
-        child = c.next_sibling[child];
+// The child of the current prefix that ends in `pixel`, or NO_LINK. This
+// walk is the encoder's hot spot and a random picture makes its outcome
+// unpredictable, so the choice between the first child and its sibling is
+// made by arithmetic rather than by a branch.
+template <unsigned PixelValues>
+inline std::size_t find_child(const Coder& c, unsigned pixel) {
+    const StringTable& t = *c.table;
+    const std::size_t first = link(t.first_child, c.prefix);
+    if (first == NO_LINK) return NO_LINK;
+    const std::size_t sibling = link(t.next_sibling, first);
+    if constexpr (PixelValues == 2) {
+        // 1 when the first child's pixel is this one, else 0.
+        const std::size_t first_matches = t.last_pixel[first] ^ pixel ^ 1u;
+        return sibling ^ ((first ^ sibling) & (0 - first_matches));
+    } else {
+        const std::size_t pick_first = 0 - static_cast<std::size_t>(t.last_pixel[first] == pixel);
+        std::size_t child = sibling ^ ((first ^ sibling) & pick_first);
+        while (child != NO_LINK && t.last_pixel[child] != pixel) child = link(t.next_sibling, child);
+        return child;
     }
+}
+
+// The last child of the current prefix, or NO_LINK when it has none.
+inline unsigned last_child(const Coder& c) {
+    const StringTable& t = *c.table;
+    unsigned child = link(t.first_child, c.prefix);
+    if (child == NO_LINK) return NO_LINK;
+    while (link(t.next_sibling, child) != NO_LINK) child = link(t.next_sibling, child);
     return child;
 }
 
 // Creates the string prefix + pixel as code `code`, appended to the prefix's
 // children so that the lists keep their order of creation.
-inline void add_string(Coder& c, unsigned code, std::uint8_t pixel, int last_child) {
-    c.first_child[code] = NO_CODE;
-    c.next_sibling[code] = NO_CODE;
-    c.last_pixel[code] = pixel;
-    if (last_child == NO_CODE) {
-        c.first_child[c.prefix] = static_cast<std::int16_t>(code);
+inline void add_string(Coder& c, unsigned code, std::uint8_t pixel) {
+    StringTable& t = *c.table;
+    const unsigned last = last_child(c);
+    t.first_child[code] = NO_CODE;
+    t.next_sibling[code] = NO_CODE;
+    t.last_pixel[code] = pixel;
+    if (last == NO_LINK) {
+        t.first_child[c.prefix] = static_cast<std::int16_t>(code);
     } else {
-        c.next_sibling[last_child] = static_cast<std::int16_t>(code);
+        t.next_sibling[last] = static_cast<std::int16_t>(code);
     }
+}
+
+// Pixel values are taken modulo 2^s (or 2 for a two-valued source), so that
+// no value can lead the walk to entries that were never written.
+inline unsigned pixel_mask(const Coder& c, unsigned pixel_values) {
+    return pixel_values == 2 ? 1u : c.clear_code - 1;
 }
 
 // Ends the stream: the last string, the end code, the pending bits.
@@ -194,7 +234,7 @@ inline void finish_stream(Coder& c, Sink& sink) {
 
 }  // namespace detail
 
-template <class Source, class Sink>
+template <unsigned PixelValues, class Source, class Sink>
 std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sink) {
     using namespace detail;
     if (mode <= MODE_START) {
@@ -203,7 +243,7 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
             release_table();
             return LZW_BAD_CODE_SIZE;
         }
-    } else if (encoder.table_block == nullptr) {
+    } else if (encoder.table == nullptr) {
         return LZW_NO_MEMORY;  // nothing to continue
     }
 
@@ -222,12 +262,10 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
             release_table();
             return 0;
         }
-        c.prefix = static_cast<unsigned>(first) & (c.clear_code - 1);
+        c.prefix = static_cast<unsigned>(first) & pixel_mask(c, PixelValues);
     }
 
-    // Pixel values are taken modulo 2^s, so that no value can lead the walk
-    // to entries that were never written.
-    const unsigned pixel_mask = c.clear_code - 1;
+    const unsigned mask = pixel_mask(c, PixelValues);
     for (;;) {
         const int next = source();
         if (next < 0) {
@@ -238,16 +276,15 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
             finish_stream(c, sink);
             return 0;
         }
-        const auto pixel = static_cast<std::uint8_t>(static_cast<unsigned>(next) & pixel_mask);
-        int last_child;
-        const int child = find_child(c, pixel, last_child);
-        if (child != NO_CODE) {
+        const unsigned pixel = static_cast<unsigned>(next) & mask;
+        const std::size_t child = find_child<PixelValues>(c, pixel);
+        if (child != NO_LINK) {
             c.prefix = static_cast<unsigned>(child);
             continue;
         }
         const unsigned code = c.next_code;
         if (code < static_cast<unsigned>(TABLE_ENTRIES)) {
-            add_string(c, code, pixel, last_child);
+            add_string(c, code, static_cast<std::uint8_t>(pixel));
             c.next_code = code + 1;
         }
         put_code(c, c.prefix, sink);
