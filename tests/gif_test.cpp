@@ -310,6 +310,11 @@ std::vector<DecodeCase> decode_cases() {
     return cases;
 }
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << layout_name(c.layout) << " " << c.picture.width << "x" << c.picture.height
+        << (c.reverse ? " reverse" : "");
+}
+
 std::string decode_case_name(const ::testing::TestParamInfo<DecodeCase>& info) {
     const DecodeCase& c = info.param;
     return std::string(layout_name(c.layout)) + "_" + std::to_string(c.picture.width) + "x" +

@@ -108,6 +108,8 @@ std::vector<ByteExample> byte_examples() {
     };
 }
 
+void PrintTo(const ByteExample& e, std::ostream* os) { *os << e.name; }
+
 class LzwByteExample : public ::testing::TestWithParam<ByteExample> {};
 
 TEST_P(LzwByteExample, GivesTheKnownBytesThroughBothInterfaces) {
