@@ -1,0 +1,34 @@
+// The pictures shipped in samples/ are exactly what their generator makes,
+// and each converts.
+#include "support/support.h"
+
+namespace {
+
+const char* const sample_names[] = {"sample_plain.art", "sample_packed.art", "sample_bare.mac",
+                                    "sample_macbin.mac", "sample_page.pub"};
+
+TEST(Samples, ShippedFilesAreWhatTheGeneratorMakes) {
+    std::string binary = pixshift_binary();
+    std::string generator = binary.substr(0, binary.rfind('/') + 1) + "make_samples";
+    if (!file_exists(generator)) GTEST_SKIP() << "make_samples not built beside pixshift";
+    TempDir d;
+    ASSERT_EQ(run_process({generator, d.path}, ".").status, 0);
+    for (const char* name : sample_names)
+        EXPECT_EQ(read_file(d / name), read_file(source_dir() + "/samples/" + name)) << name;
+}
+
+TEST(Samples, EveryKindConverts) {
+    TempDir d;
+    // An absolute path begins with "/" and would read as a switch: type it
+    // in the backslash form.
+    std::string pattern = source_dir() + "/samples/*.*";
+    for (char& c : pattern)
+        if (c == '/') c = '\\';
+    RunResult r = run_pixshift(d.path, {pattern, "./"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("5 conversion(s) completed."), std::string::npos) << r.out;
+    EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"sample_bare.wpg", "sample_macbin.wpg", "sample_packed.wpg",
+                                                          "sample_page.wpg", "sample_plain.wpg"}));
+}
+
+}  // namespace
