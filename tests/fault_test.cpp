@@ -12,15 +12,9 @@
 #include <map>
 #include <regex>
 
-#include "support/support.h"
+#include "support/fault_support.h"
 
 namespace {
-
-const std::string banner = "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers\n\n";
-
-std::string completed(int n) { return std::to_string(n) + " conversion(s) completed.\n"; }
-
-Bytes sample(const std::string& name) { return read_file(source_dir() + "/samples/" + name); }
 
 // The samples under the names the runs use, one of every input kind.
 struct InputFile {
@@ -31,61 +25,6 @@ const InputFile inputs[] = {
     {"plain.art", "sample_plain.art"}, {"packed.art", "sample_packed.art"}, {"bare.mac", "sample_bare.mac"},
     {"wrapped.mac", "sample_macbin.mac"}, {"page.pub", "sample_page.pub"},
 };
-
-// Every regular file of a directory with its bytes and mode, to prove that
-// a run changed none of them.
-struct Snapshot {
-    std::map<std::string, std::pair<Bytes, mode_t>> files;
-};
-
-Snapshot snapshot(const std::string& dir) {
-    Snapshot s;
-    for (const std::string& name : list_dir(dir)) {
-        struct stat st;
-        std::string path = dir + "/" + name;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            chmod(path.c_str(), st.st_mode | S_IRUSR);  // root reads anything; others need the bit
-            s.files[name] = {read_file(path), st.st_mode};
-            chmod(path.c_str(), st.st_mode);
-        }
-    }
-    return s;
-}
-
-void expect_unchanged(const std::string& dir, const Snapshot& before) {
-    for (const auto& [name, content] : before.files) {
-        std::string path = dir + "/" + name;
-        struct stat st;
-        ASSERT_EQ(lstat(path.c_str(), &st), 0) << name << " is gone";
-        EXPECT_EQ(st.st_mode, content.second) << name << " changed its mode";
-        chmod(path.c_str(), st.st_mode | S_IRUSR);
-        EXPECT_TRUE(read_file(path) == content.first) << name << " changed";
-        chmod(path.c_str(), st.st_mode);
-    }
-}
-
-// Runs the binary with a bound on its time, so that a hang fails the test
-// (exit 124) instead of stopping the suite. `as_nobody` drops root's
-// privileges, under which no permission would ever be refused.
-RunResult run_guarded(const std::string& cwd, const std::vector<std::string>& args, bool as_nobody = false,
-                      const std::string& binary = pixshift_binary()) {
-    std::vector<std::string> argv = {"timeout", "120"};
-    if (as_nobody && geteuid() == 0) {
-        for (const char* a : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) argv.push_back(a);
-    }
-    argv.push_back(binary);
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, cwd);
-}
-
-// A copy of the binary that an unprivileged user can run whatever the
-// permissions of the build tree.
-std::string reachable_binary(const TempDir& d) {
-    std::string path = d / "pixshift-copy";
-    EXPECT_TRUE(write_file(path, read_file(pixshift_binary())));
-    chmod(path.c_str(), 0755);
-    return path;
-}
 
 // ---- A full disk ---------------------------------------------------------
 
@@ -107,8 +46,7 @@ class DiskFull : public ::testing::TestWithParam<DiskFullCase> {};
 TEST_P(DiskFull, EveryInputKindReportsErrno28NamingTheOutput) {
     const DiskFullCase& c = GetParam();
     ASSERT_TRUE(file_exists("/dev/full"));
-    std::string shown = c.output;
-    for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string shown = shown_name(c.output);
     const std::regex report("Error #28: Can't write (header|image data|trailer): " + shown + "\n");
     for (const InputFile& input : inputs) {
         SCOPED_TRACE(input.name);
@@ -150,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Permissions, AnOutputDirectoryThatCannotBeWrittenIsReportedWithErrno13) {
     REQUIRE_TOOL("setpriv");
     TempDir d;
-    std::string binary = reachable_binary(d);
+    std::string binary = reachable_binary(d.path);
     write_file(d / "pic.art", sample("sample_plain.art"));
     ASSERT_EQ(mkdir((d / "locked").c_str(), 0555), 0);
     chmod((d / "locked").c_str(), 0555);
@@ -171,7 +109,7 @@ TEST(Permissions, AnOutputDirectoryThatCannotBeWrittenIsReportedWithErrno13) {
         RunResult r = run_guarded(d.path, c.args, true, binary);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, banner);
+        EXPECT_EQ(r.out, fault_banner);
         EXPECT_EQ(list_dir(d / "locked"), std::vector<std::string>{});
         expect_unchanged(d.path, before);
     }
@@ -182,17 +120,16 @@ TEST(Permissions, AnInputThatCannotBeReadIsReportedWithErrno13) {
     for (const InputFile& input : inputs) {
         SCOPED_TRACE(input.name);
         TempDir d;
-        std::string binary = reachable_binary(d);
+        std::string binary = reachable_binary(d.path);
         write_file(d / input.name, sample(input.sample));
         chmod((d / input.name).c_str(), 0);
         Snapshot before = snapshot(d.path);
-        std::string shown = input.name;
-        for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string shown = shown_name(input.name);
         for (const std::string& pattern : {std::string(input.name), std::string("*.*")}) {
             RunResult r = run_guarded(d.path, {pattern}, true, binary);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "Error #13: Can't use: " + shown + "\n");
-            EXPECT_EQ(r.out, banner);
+            EXPECT_EQ(r.out, fault_banner);
             std::vector<std::string> entries = {input.name, "pixshift-copy"};
             std::sort(entries.begin(), entries.end());
             EXPECT_EQ(list_dir(d.path), entries);
@@ -212,7 +149,7 @@ TEST(SameFile, TheSameNameIsRefusedAndTheRunGoesOn) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Error #8104: Output would replace input: A.ART\n"
                      "Error #8104: Output would replace input: B.ART\n");
-    EXPECT_EQ(r.out, banner + completed(0));
+    EXPECT_EQ(r.out, fault_banner + conversions_completed(0));
     expect_unchanged(d.path, before);
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"a.art", "b.art"}));
 }
@@ -237,7 +174,7 @@ TEST_P(SameFileThroughALink, IsRefusedAndTheNextMatchIsConverted) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Error #8104: Output would replace input: A.WPG\n");
     EXPECT_NE(r.out.find("B.ART to B.WPG\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(completed(1)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(conversions_completed(1)), std::string::npos) << r.out;
     Bytes converted = read_file(d / "b.wpg");
     ASSERT_GE(converted.size(), 4u);
     EXPECT_EQ(Bytes(converted.begin(), converted.begin() + 4), (Bytes{0xFF, 'W', 'P', 'C'}));
@@ -245,7 +182,7 @@ TEST_P(SameFileThroughALink, IsRefusedAndTheNextMatchIsConverted) {
     RunResult typed = run_guarded(d.path, {"c.mac", "c.pcx", "/ft"});
     EXPECT_EQ(typed.status, 0);
     EXPECT_EQ(typed.err, "Error #8104: Output would replace input: C.TIF\n");
-    EXPECT_EQ(typed.out, banner + completed(0));
+    EXPECT_EQ(typed.out, fault_banner + conversions_completed(0));
     before.files.erase("b.wpg");
     expect_unchanged(d.path, before);
 }
@@ -277,8 +214,7 @@ TEST(CutInputs, SampleLengthsEndWithTheDefinedReportAndStatus) {
     };
     for (const Kind& k : kinds) {
         Bytes full = sample(k.sample);
-        std::string shown = k.name;
-        for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string shown = shown_name(k.name);
         std::string output = "CUT.WPG";
         for (std::size_t length : {0, 1, 2, 3, 5, 7, 8, 9, 11, 12, 13, 100, 127, 128, 129, 511, 512, 513, 639, 640,
                                    641, 1570, 1571, 1572, 2000, 5000, 10000}) {
@@ -294,12 +230,12 @@ TEST(CutInputs, SampleLengthsEndWithTheDefinedReportAndStatus) {
                 if (cut < k.header) {
                     EXPECT_EQ(r.status, 1);
                     EXPECT_EQ(r.err, "Error #8103: Can't read header of: " + shown + "\n");
-                    EXPECT_EQ(r.out, banner);
+                    EXPECT_EQ(r.out, fault_banner);
                     EXPECT_FALSE(has_output);
                 } else if (k.skipped_below_128 && cut < 128) {
                     EXPECT_EQ(r.status, 0);
                     EXPECT_EQ(r.err, "Error #8103: Can't read: " + shown + "\n");
-                    EXPECT_EQ(r.out, banner + completed(0));
+                    EXPECT_EQ(r.out, fault_banner + conversions_completed(0));
                     EXPECT_FALSE(has_output);
                 } else if (k.fails_in_lines && cut < full.size()) {
                     EXPECT_EQ(r.status, 1);
@@ -309,7 +245,7 @@ TEST(CutInputs, SampleLengthsEndWithTheDefinedReportAndStatus) {
                 } else {
                     EXPECT_EQ(r.status, 0);
                     EXPECT_EQ(r.err, "");
-                    EXPECT_NE(r.out.find(completed(1)), std::string::npos) << r.out;
+                    EXPECT_NE(r.out.find(conversions_completed(1)), std::string::npos) << r.out;
                     EXPECT_TRUE(has_output);
                 }
             }
@@ -337,7 +273,7 @@ TEST(NonRegularEntries, AreNeverMatchedAndNeverWaitedFor) {
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.err, "");
     EXPECT_NE(all.out.find("REAL.ART to REAL.WPG\n"), std::string::npos) << all.out;
-    EXPECT_NE(all.out.find(completed(1)), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(conversions_completed(1)), std::string::npos) << all.out;
     std::vector<std::string> after = entries;
     after.push_back("real.wpg");
     std::sort(after.begin(), after.end());
@@ -349,7 +285,7 @@ TEST(NonRegularEntries, AreNeverMatchedAndNeverWaitedFor) {
         RunResult one = run_guarded(d.path, {name});
         EXPECT_EQ(one.status, 0);
         EXPECT_EQ(one.err, "");
-        EXPECT_EQ(one.out, banner + completed(0));
+        EXPECT_EQ(one.out, fault_banner + conversions_completed(0));
     }
     EXPECT_EQ(list_dir(d.path), after);
     expect_unchanged(d.path, before);
@@ -367,7 +303,7 @@ TEST(UnusualNames, BlanksNonAsciiBytesAndLongNamesConvertUnderTheirOwnNames) {
     RunResult r = run_guarded(d.path, {"*.art"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find(completed(4)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(conversions_completed(4)), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("MY PIC.ART to MY PIC.WPG\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("BILD\xC3\xA4\xFF.ART to BILD\xC3\xA4\xFF.WPG\n"), std::string::npos) << r.out;
     std::string long_shown(196, 'L');
@@ -393,7 +329,7 @@ TEST(UnusualNames, BlanksNonAsciiBytesAndLongNamesConvertUnderTheirOwnNames) {
     EXPECT_TRUE(file_exists(d / "out put.tif"));
     RunResult too_long = run_guarded(d.path, {long_stem + ".art"});
     EXPECT_EQ(too_long.status, 0);
-    EXPECT_EQ(too_long.out, banner + completed(0));
+    EXPECT_EQ(too_long.out, fault_banner + conversions_completed(0));
     expect_unchanged(d.path, before);
 }
 
