@@ -176,8 +176,11 @@ inline std::size_t find_child(const Coder& c, unsigned pixel) {
     if (first == NO_LINK) return NO_LINK;
     const std::size_t sibling = link(t.next_sibling, first);
     if constexpr (PixelValues == 2) {
-        // 1 when the first child's pixel is this one, else 0.
-        const std::size_t first_matches = t.last_pixel[first] ^ pixel ^ 1u;
+        // The other pixel value is at hand before the table is read, so only
+        // four operations follow the last load: 1 when the first child ends
+        // in this pixel, else 0, turned into a mask that picks it.
+        const unsigned other = pixel ^ 1u;
+        const std::size_t first_matches = t.last_pixel[first] ^ other;
         return sibling ^ ((first ^ sibling) & (0 - first_matches));
     } else {
         const std::size_t pick_first = 0 - static_cast<std::size_t>(t.last_pixel[first] == pixel);
