@@ -35,6 +35,7 @@
 #include "writers/pcx.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace pcx {
@@ -59,39 +60,69 @@ std::uint16_t header_bytes_per_line(ImageInfo info) {
     return static_cast<std::uint16_t>(((static_cast<std::uint32_t>(info.width) + 15) >> 4) << 1);
 }
 
-// Codes one line of `count` bytes; the last byte gets its bits beyond the
-// width forced to the input's white before any inversion. 0 or the status of
-// the failed put.
+// A coded line can be twice as long as its bytes, plus the padding byte,
+// itself coded in two bytes when it is 0xFF.
+constexpr std::size_t MAX_LINE_BYTES = 8191;
+constexpr std::size_t MAX_CODED_LINE = 2 * MAX_LINE_BYTES + 2;
+// code_run may store one byte beyond what it uses.
+constexpr std::size_t CODE_BUFFER_SIZE = MAX_CODED_LINE + 1;
+
+// Codes one run of n (1 to 63) copies of `value` at `code` and returns the
+// bytes used, 1 or 2. Branch-free, as a busy picture makes the choice
+// unpredictable: two bytes are stored in any case, and a single byte below
+// 0xC0 leaves the second one to be overwritten by what follows.
+[[gnu::always_inline]] inline std::size_t code_run(std::uint8_t value, unsigned n, std::uint8_t* code) {
+    const bool counted = n > 1 || value >= 0xC0;
+    code[0] = counted ? static_cast<std::uint8_t>(0xC0 | n) : value;
+    code[1] = value;
+    return counted ? 2 : 1;
+}
+
+// True when one of the bytes p[0..7] equals the byte after it (p[8] is read).
+// Compares eight neighbour pairs at once: x ^ y has a zero byte exactly where
+// a pair is equal.
+[[gnu::always_inline]] inline bool has_equal_neighbours(const std::uint8_t* p) {
+    std::uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, p + 1, 8);
+    const std::uint64_t v = x ^ y;
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+// Codes one line of `count` bytes into a local buffer and writes it in one
+// block. The line is first copied and prepared: the bits beyond the width
+// take the input's white, then every byte is inverted when called for.
+// 0 or the status of the failed write.
 [[nodiscard]] Status write_line(const std::uint8_t* line, std::uint16_t count,
                                 std::uint8_t pixel_mask, bool is_art, bool invert,
                                 std::FILE* out) {
+    std::uint8_t bytes[MAX_LINE_BYTES];
     const std::uint8_t flip = invert ? 0xFF : 0x00;
-    auto prepared = [&](std::uint16_t i) {
-        std::uint8_t b = line[i];
-        if (i == count - 1) {
-            b = is_art ? static_cast<std::uint8_t>(b | ~pixel_mask)
-                       : static_cast<std::uint8_t>(b & pixel_mask);
-        }
-        return static_cast<std::uint8_t>(b ^ flip);
-    };
+    std::memcpy(bytes, line, count);
+    std::uint8_t& last = bytes[count - 1];
+    last = is_art ? static_cast<std::uint8_t>(last | ~pixel_mask)
+                  : static_cast<std::uint8_t>(last & pixel_mask);
+    for (std::uint16_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(bytes[i] ^ flip);
 
-    std::uint8_t value = prepared(0);
-    unsigned run = 1;
-    for (std::uint16_t i = 1; i < count; ++i) {
-        const std::uint8_t b = prepared(i);
-        if (b == value) {
-            if (++run == LONGEST_RUN) {
-                if (write_pcx_run(value, run, out) == 0) return write_failure_status();
-                run = 0;
-            }
+    std::uint8_t code[CODE_BUFFER_SIZE];
+    std::size_t size = 0;
+    const std::uint8_t* const end = bytes + count;
+    for (const std::uint8_t* p = bytes; p < end;) {
+        if (end - p > 8 && !has_equal_neighbours(p)) {
+            // Eight bytes that are each a run of one: the common case in a busy picture.
+            for (int k = 0; k < 8; ++k) size += code_run(p[k], 1, code + size);
+            p += 8;
             continue;
         }
-        if (run > 0 && write_pcx_run(value, run, out) == 0) return write_failure_status();
-        value = b;
-        run = 1;
+        const std::uint8_t value = *p;
+        const std::uint8_t* q = p + 1;
+        while (q < end && *q == value && q - p < LONGEST_RUN) ++q;
+        size += code_run(value, static_cast<unsigned>(q - p), code + size);
+        p = q;
     }
-    if (run > 0 && write_pcx_run(value, run, out) == 0) return write_failure_status();
-    if ((count & 1) && write_pcx_run(flip, 1, out) == 0) return write_failure_status();
+    if (count & 1) size += code_run(flip, 1, code + size);
+    errno = 0;
+    if (std::fwrite(code, size, 1, out) != 1) return write_failure_status();
     return 0;
 }
 
@@ -99,11 +130,12 @@ std::uint16_t header_bytes_per_line(ImageInfo info) {
 
 int write_pcx_run(std::uint8_t value, unsigned n, std::FILE* out) {
     if (n == 0) return 0;
+    std::uint8_t code[2];
+    const std::size_t size = code_run(value, n, code);
     errno = 0;
-    if (n == 1 && value < 0xC0) return putc_unlocked(value, out) == EOF ? 0 : 1;
-    if (putc_unlocked(static_cast<int>(0xC0 | n), out) == EOF) return 0;
-    if (putc_unlocked(value, out) == EOF) return 0;
-    return 2;
+    for (std::size_t i = 0; i < size; ++i)
+        if (putc_unlocked(code[i], out) == EOF) return 0;
+    return static_cast<int>(size);
 }
 
 Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
