@@ -1,0 +1,150 @@
+// Makes the pictures the benchmarks convert.
+//
+//   make_inputs noise W H SEED PBM PACKED
+//       A noise picture of W x H pixels (each pixel black or white with even
+//       odds), written at once as a PBM (P4, a set bit black) and as an ART
+//       file of the run-length kind (FF FF header, 72 x 72 per inch, a set bit
+//       white). Either path may be "-" to skip that file. The picture is made
+//       and written one row at a time, so any size takes a few kilobytes; W
+//       should be a multiple of 8 for the two files to hold the same pixels
+//       (a run-length ART picture is as wide as its rows' whole bytes).
+//   make_inputs batch DIR COUNT
+//       COUNT noise pictures of 100 x 100, each as DIR/pNNNN.art (uncompressed
+//       ART) and DIR/pNNNN.pbm, every one with its own seed.
+//   make_inputs mac MAC PBM
+//       One 576 x 720 MacPaint page of noise without a MacBinary header, and
+//       the same page as a PBM.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/fixtures.h"
+
+namespace {
+
+// xorshift64: fast enough for a 400-megapixel picture, and reproducible.
+struct NoiseBytes {
+    std::uint64_t state;
+    std::uint8_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint8_t>(state >> 32);
+    }
+};
+
+std::FILE* create(const char* path) {
+    if (std::strcmp(path, "-") == 0) return nullptr;
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::perror(path);
+        std::exit(1);
+    }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    return f;
+}
+
+bool finish(std::FILE* f) { return f == nullptr || (std::ferror(f) == 0 && std::fclose(f) == 0); }
+
+void put16le(Bytes& out, unsigned v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+int make_noise_files(long width, long height, std::uint64_t seed, const char* pbm_path,
+                     const char* packed_path) {
+    if (width < 1 || width > 65535 || height < 1 || height > 65535) {
+        std::fprintf(stderr, "width and height must be 1 to 65535\n");
+        return 2;
+    }
+    std::FILE* pbm = create(pbm_path);
+    std::FILE* packed = create(packed_path);
+    if (pbm) std::fprintf(pbm, "P4\n%ld %ld\n", width, height);
+    if (packed) {
+        Bytes header = {0xFF, 0xFF};
+        put16le(header, 72);
+        put16le(header, 72);
+        put16le(header, static_cast<unsigned>(width));
+        put16le(header, static_cast<unsigned>(height));
+        put16le(header, 0);
+        std::fwrite(header.data(), 1, header.size(), packed);
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>((width + 7) / 8);
+    const unsigned pad_bits = static_cast<unsigned>(row_bytes * 8 - static_cast<std::size_t>(width));
+    NoiseBytes noise{seed ? seed : 1};
+    Bytes black_row(row_bytes), white_row(row_bytes);
+    for (long y = 0; y < height; ++y) {
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+            black_row[i] = noise.next();
+            white_row[i] = static_cast<std::uint8_t>(~black_row[i]);
+        }
+        black_row[row_bytes - 1] &= static_cast<std::uint8_t>(0xFF << pad_bits);  // PBM pads with 0
+        if (pbm) std::fwrite(black_row.data(), 1, row_bytes, pbm);
+        if (packed) {
+            Bytes coded = packbits(white_row);
+            std::fwrite(coded.data(), 1, coded.size(), packed);
+        }
+    }
+    if (!finish(pbm) || !finish(packed)) {
+        std::perror("write");
+        return 1;
+    }
+    return 0;
+}
+
+bool write_bytes(const std::string& path, const void* data, std::size_t size) {
+    std::FILE* f = create(path.c_str());
+    std::fwrite(data, 1, size, f);
+    return finish(f);
+}
+
+int make_batch(const std::string& dir, long count) {
+    for (long n = 1; n <= count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/p%04ld", n);
+        Bitmap picture = make_noise(100, 100, static_cast<std::uint32_t>(n) * 2654435761u);
+        Bytes art = art_plain(picture);
+        std::string pbm = to_pbm(picture);
+        if (!write_bytes(dir + name + ".art", art.data(), art.size()) ||
+            !write_bytes(dir + name + ".pbm", pbm.data(), pbm.size())) {
+            std::perror("write");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int make_mac(const char* mac_path, const char* pbm_path) {
+    Bitmap page = make_noise(576, 720, 12345);
+    Bytes mac = macpaint(page, false);
+    std::string pbm = to_pbm(page);
+    if (!write_bytes(mac_path, mac.data(), mac.size()) || !write_bytes(pbm_path, pbm.data(), pbm.size())) {
+        std::perror("write");
+        return 1;
+    }
+    return 0;
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s noise W H SEED PBM|- PACKED|-\n"
+                 "       %s batch DIR COUNT\n"
+                 "       %s mac MAC PBM\n",
+                 program, program, program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage(argv[0]);
+    const std::string what = argv[1];
+    if (what == "noise" && argc == 7)
+        return make_noise_files(std::atol(argv[2]), std::atol(argv[3]), std::strtoull(argv[4], nullptr, 10),
+                                argv[5], argv[6]);
+    if (what == "batch" && argc == 4) return make_batch(argv[2], std::atol(argv[3]));
+    if (what == "mac" && argc == 4) return make_mac(argv[2], argv[3]);
+    return usage(argv[0]);
+}
