@@ -88,6 +88,7 @@ struct PixelCursor {
     std::uint64_t word = 0;
     int word_pixels = 0;
 };
+
 // Where the encoder's bytes gather; the fill count lives here during a call
 // and in the writer's state between calls.
 struct SubBlockSink {
@@ -98,7 +99,7 @@ struct SubBlockSink {
 // Sends the full sub-block, count byte first. A failure is kept for the row
 // and later blocks are dropped; the caller empties the buffer either way, so
 // it is never written beyond.
-[[gnu::noinline]] void write_full_sub_block() {
+[[gnu::noinline, gnu::cold]] void write_full_sub_block() {
     if (writer.sink_failure != 0) return;
     errno = 0;
     bool written = putc_unlocked(SUB_BLOCK_BYTES, writer.out) != EOF;
@@ -178,16 +179,19 @@ inline int gif_next_pixel(PixelCursor& c) {
     return pixel;
 }
 
+// Writes `size` bytes as one block; 0, or the failure's status.
 [[nodiscard]] Status write_block(const void* data, std::size_t size, std::FILE* out) {
     errno = 0;
     return std::fwrite(data, size, 1, out) == 1 ? 0 : write_failure_status();
 }
 
+// Puts one byte; 0, or the failure's status.
 [[nodiscard]] Status put_byte(std::uint8_t byte, std::FILE* out) {
     errno = 0;
     return putc_unlocked(byte, out) != EOF ? 0 : write_failure_status();
 }
 
+// Stores a 16-bit value little-endian.
 void put_word(std::uint8_t* at, unsigned value) {
     at[0] = static_cast<std::uint8_t>(value & 0xFF);
     at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);

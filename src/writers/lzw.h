@@ -24,6 +24,7 @@
 // into it; the plain function-pointer form below is the same loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lzw {
@@ -81,8 +82,7 @@ static_assert(sizeof(StringTable) == 20480);
 struct EncoderState {
     StringTable* table = nullptr;   // null while idle
     unsigned min_code_size = 0;
-    unsigned clear_code = 0;
-    unsigned end_code = 0;
+    unsigned clear_code = 0;        // the end code follows it
     unsigned next_code = 0;         // next free string code
     unsigned code_width = 0;
     unsigned width_limit = 0;       // the code whose creation widens the codes
@@ -135,6 +135,8 @@ inline void reset_table(Coder& c) {
     c.width_limit = 1u << (c.min_code_size + 1);
     for (unsigned code = 0; code < c.clear_code; ++code) c.table->first_child[code] = NO_CODE;
 }
+
+inline unsigned end_code(const Coder& c) { return c.clear_code + 1; }
 
 inline std::size_t link(const std::int16_t* links, std::size_t code) {
     return static_cast<std::uint16_t>(links[code]);
@@ -230,7 +232,7 @@ inline void finish_stream(Coder& c, Sink& sink) {
         ++c.code_width;
         c.width_limit <<= 1;
     }
-    put_code(c, c.clear_code + 1, sink);
+    put_code(c, end_code(c), sink);
     flush_bits(c, sink);
     release_table();
 }
@@ -254,7 +256,6 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
     if (mode <= MODE_START) {
         c.min_code_size = encoder.min_code_size = static_cast<unsigned>(min_code_size);
         c.clear_code = encoder.clear_code = 1u << c.min_code_size;
-        encoder.end_code = c.clear_code + 1;
         c.bits = 0;
         c.pending = 0;
         reset_table(c);
