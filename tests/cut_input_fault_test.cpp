@@ -24,6 +24,9 @@ const Sample samples[] = {
     {"sample_page.pub", NamedKind::Pub},
 };
 
+// Names the sample in test listings.
+void PrintTo(const Sample& s, std::ostream* os) { *os << s.file; }
+
 Bytes sample_bytes(const Sample& s) { return read_file(source_dir() + "/samples/" + s.file); }
 
 std::uint16_t le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }

@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <map>
-#include <regex>
 
 #include "support/fault_support.h"
 
@@ -47,7 +44,11 @@ TEST_P(DiskFull, EveryInputKindReportsErrno28NamingTheOutput) {
     const DiskFullCase& c = GetParam();
     ASSERT_TRUE(file_exists("/dev/full"));
     const std::string shown = shown_name(c.output);
-    const std::regex report("Error #28: Can't write (header|image data|trailer): " + shown + "\n");
+    // Where the disk fills depends on how much the format writes before the
+    // stream's buffer first goes out.
+    std::vector<std::string> reports;
+    for (const char* stage : {"header", "image data", "trailer"})
+        reports.push_back("Error #28: Can't write " + std::string(stage) + ": " + shown + "\n");
     for (const InputFile& input : inputs) {
         SCOPED_TRACE(input.name);
         TempDir d;
@@ -58,7 +59,7 @@ TEST_P(DiskFull, EveryInputKindReportsErrno28NamingTheOutput) {
         args.insert(args.end(), c.switches.begin(), c.switches.end());
         RunResult r = run_guarded(d.path, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
+        EXPECT_NE(std::find(reports.begin(), reports.end(), r.err), reports.end()) << r.err;
         EXPECT_EQ(r.out.find("completed"), std::string::npos) << r.out;
         expect_unchanged(d.path, before);
         std::vector<std::string> entries = {c.output, input.name};
