@@ -59,12 +59,14 @@ bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length) {
     while (c < length) {
         int k = coded_byte(in);
         if (k < 128) {
-            // A literal run of k + 1 bytes; those beyond the line end are dropped.
+            // A literal run of k + 1 bytes, read as one block; those beyond
+            // the line end are dropped.
             unsigned n = static_cast<unsigned>(k) + 1;
-            for (unsigned i = 0; i < n; ++i, ++c) {
-                int v = coded_byte(in);
-                if (c < length) row[c] = static_cast<std::uint8_t>(v);
-            }
+            unsigned kept = n < length - c ? n : length - c;
+            std::size_t got = std::fread(row + c, 1, kept, in);
+            if (got < kept) std::memset(row + c + got, END_OF_FILE_BYTE, kept - got);
+            for (unsigned i = kept; i < n; ++i) (void)coded_byte(in);
+            c += n;
         } else if (k > 128) {
             unsigned n = 257u - static_cast<unsigned>(k);
             int v = coded_byte(in);
