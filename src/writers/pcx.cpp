@@ -35,8 +35,9 @@
 #include "writers/pcx.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
+
+#include "writers/equal_neighbours.h"
 
 namespace pcx {
 
@@ -78,17 +79,6 @@ constexpr std::size_t CODE_BUFFER_SIZE = MAX_CODED_LINE + 1;
     return counted ? 2 : 1;
 }
 
-// True when one of the bytes p[0..7] equals the byte after it (p[8] is read).
-// Compares eight neighbour pairs at once: x ^ y has a zero byte exactly where
-// a pair is equal.
-[[gnu::always_inline]] inline bool has_equal_neighbours(const std::uint8_t* p) {
-    std::uint64_t x, y;
-    std::memcpy(&x, p, 8);
-    std::memcpy(&y, p + 1, 8);
-    const std::uint64_t v = x ^ y;
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
-}
-
 // Codes one line of `count` bytes into a local buffer and writes it in one
 // block. The line is first copied and prepared: the bits beyond the width
 // take the input's white, then every byte is inverted when called for.
@@ -108,7 +98,7 @@ constexpr std::size_t CODE_BUFFER_SIZE = MAX_CODED_LINE + 1;
     std::size_t size = 0;
     const std::uint8_t* const end = bytes + count;
     for (const std::uint8_t* p = bytes; p < end;) {
-        if (end - p > 8 && !has_equal_neighbours(p)) {
+        if (end - p > 8 && !writers::has_equal_neighbours(p)) {
             // Eight bytes that are each a run of one: the common case in a busy picture.
             for (int k = 0; k < 8; ++k) size += code_run(p[k], 1, code + size);
             p += 8;
