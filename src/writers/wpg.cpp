@@ -57,6 +57,8 @@
 #include <cstring>
 #include <utility>
 
+#include "writers/equal_neighbours.h"
+
 namespace wpg {
 namespace {
 
@@ -74,6 +76,9 @@ constexpr unsigned MAX_REPEAT = 255;
 
 // Longest possible line: (65528 + 7) >> 3 bytes.
 constexpr std::size_t MAX_LINE_BYTES = 8191;
+// Longest coded line: no code takes more than two bytes per byte it covers,
+// and the last code of a line is followed by nothing.
+constexpr std::size_t MAX_CODED_LINE = 2 * MAX_LINE_BYTES;
 
 // Where the open bitmap record starts and where its coded lines begin.
 std::int32_t record_start = 0;
@@ -100,12 +105,11 @@ void put_word(std::uint8_t* at, std::uint16_t value) {
     at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// Writes one whole block byte by byte into the stream's buffer; returns 0 or
-// the status of the failed write.
+// Writes one whole block into the stream's buffer; returns 0 or the status
+// of the failed write.
 Status write_block(const std::uint8_t* data, std::size_t size, std::FILE* out) {
     errno = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        if (putc_unlocked(data[i], out) == EOF) return write_failure_status();
+    if (std::fwrite(data, size, 1, out) != 1) return write_failure_status();
     return 0;
 }
 
@@ -198,6 +202,15 @@ std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
     unsigned copies = 0;  // run bytes after the first
     code[1] = line[at++];
     while (at < n) {
+        if (copies == 0 && literal + 8 <= MAX_LITERAL && at + 8 <= n &&
+            !writers::has_equal_neighbours(line + at - 1)) {
+            // The next eight bytes each differ from the one before: all literal.
+            std::memcpy(code + literal + 1, line + at, 8);
+            literal += 8;
+            at += 8;
+            if (literal == MAX_LITERAL) break;
+            continue;
+        }
         const std::uint8_t next = line[at];
         const std::uint8_t last = code[literal];
         if (next == last) {
@@ -231,15 +244,14 @@ std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
     return literal + 1;
 }
 
-// Codes one prepared line, one block write per code.
+// Codes one prepared line into a local buffer, code after code, and writes
+// it as one block.
 Status write_coded_line(const std::uint8_t* line, std::uint16_t n, std::FILE* out) {
-    std::uint8_t code[1 + MAX_LITERAL];
+    std::uint8_t coded[MAX_CODED_LINE];
+    std::size_t size = 0;
     std::size_t at = 0;
-    while (at < n) {
-        const std::size_t size = next_code(line, n, at, code);
-        if (Status s = write_block(code, size, out)) return s;
-    }
-    return 0;
+    while (at < n) size += next_code(line, n, at, coded + size);
+    return write_block(coded, size, out);
 }
 
 Status write_repeat(unsigned count, std::FILE* out) {
