@@ -149,8 +149,24 @@ std::uint16_t word_le(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+// The bits beyond the width in the last byte of every line, which lie at
+// `first_end - 1` and every `stride` bytes after it: 0, or 1 under reverse
+// video, whatever the input held there.
+void check_padding(const std::vector<std::uint8_t>& out, std::size_t first_end, std::size_t stride,
+                   const ImageInfo& info, bool reverse, const char* format) {
+    const unsigned padding = 8u * line_bytes(info.width) - info.width;
+    if (padding == 0) return;
+    const auto mask = static_cast<std::uint8_t>((1u << padding) - 1u);
+    const std::uint8_t wanted = reverse ? mask : 0;
+    for (std::size_t k = 0, at = first_end - 1; k < info.height; ++k, at += stride)
+        if ((out[at] & mask) != wanted) {
+            note(std::string(format) + " padding bits differ from the input's white");
+            return;
+        }
+}
+
 // The layout every finished file of the format must have, whatever its
-// pixels: sizes fixed by the header, and the closing bytes.
+// pixels: sizes fixed by the header, the padding bits, the closing bytes.
 void check_structure(int format, const ConversionRequest& request, const ImageInfo& info,
                      const std::vector<std::uint8_t>& out) {
     const std::size_t n = line_bytes(info.width);
@@ -158,11 +174,18 @@ void check_structure(int format, const ConversionRequest& request, const ImageIn
     const std::string extension = output_formats[format].extension;
     if (extension == "tif") {
         if (out.size() != 174 + n * h) note("TIFF size differs from 174 + R * H");
+        else check_padding(out, 158 + n, n, info, request.reverse, "TIFF");
     } else if (extension == "img") {
-        if (out.size() != 16 + h * (n + 2 * ((n + 254) / 255))) note("GEM IMG size differs from its header");
+        const std::size_t line = n + 2 * ((n + 254) / 255);
+        if (out.size() != 16 + h * line) note("GEM IMG size differs from its header");
+        else check_padding(out, 16 + line, line, info, request.reverse, "GEM IMG");
     } else if (extension == "scg" || extension == "bit" || extension == "rle") {
-        if (out.size() < 9) note("Manuscript file shorter than its header");
-        else if (request.option == 0 && out.size() != 9 + n * h) note("Manuscript B size differs from 9 + N * H");
+        if (out.size() < 9) {
+            note("Manuscript file shorter than its header");
+        } else if (request.option == 0) {
+            if (out.size() != 9 + n * h) note("Manuscript B size differs from 9 + N * H");
+            else check_padding(out, 9 + n, n, info, request.reverse, "Manuscript B");
+        }
     } else if (extension == "pcx") {
         if (out.size() < 128) note("PCX file shorter than its header");
     } else if (extension == "wpg") {
