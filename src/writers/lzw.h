@@ -134,6 +134,7 @@ inline void reset_table(Coder& c) {
     c.code_width = c.min_code_size + 1;
     c.width_limit = 1u << (c.min_code_size + 1);
     for (unsigned code = 0; code < c.clear_code; ++code) c.table->first_child[code] = NO_CODE;
+    c.table->first_child[c.clear_code] = NO_CODE;  // read, never used, by find_child
 }
 
 inline unsigned end_code(const Coder& c) { return c.clear_code + 1; }
@@ -167,28 +168,40 @@ inline void flush_bits(Coder& c, Sink& sink) {
     c.pending = 0;
 }
 
-// The child of the current prefix that ends in `pixel`, or NO_LINK. This
-// walk is the encoder's hot spot and a random picture makes its outcome
-// unpredictable, so the choice between the first child and its sibling is
-// made by arithmetic rather than by a branch.
+// One step of the walk: the prefix's child that ends in the pixel (NO_LINK
+// when there is none) and that child's own first child, read ahead.
+struct Step {
+    std::size_t child;
+    std::size_t child_first;
+};
+
+// Finds the child of the current prefix that ends in `pixel`; `first` is the
+// prefix's first child, read ahead by the step before.
+//
+// This is the encoder's hot spot, and a random picture makes its outcome
+// unpredictable. With two pixel values a code has at most two children of
+// different pixels, so the step is a choice between the first child and its
+// sibling, made with masks instead of a branch; the first children of both
+// are read at once, so that the next step does not wait for a third read.
 template <unsigned PixelValues>
-inline std::size_t find_child(const Coder& c, unsigned pixel) {
+inline Step find_child(const Coder& c, std::size_t first, unsigned pixel) {
     const StringTable& t = *c.table;
-    const std::size_t first = link(t.first_child, c.prefix);
-    if (first == NO_LINK) return NO_LINK;
-    const std::size_t sibling = link(t.next_sibling, first);
     if constexpr (PixelValues == 2) {
-        // The other pixel value is at hand before the table is read, so only
-        // four operations follow the last load: 1 when the first child ends
-        // in this pixel, else 0, turned into a mask that picks it.
-        const unsigned other = pixel ^ 1u;
-        const std::size_t first_matches = t.last_pixel[first] ^ other;
-        return sibling ^ ((first ^ sibling) & (0 - first_matches));
+        if (first == NO_LINK) return Step{NO_LINK, NO_LINK};
+        const std::size_t sibling = link(t.next_sibling, first);
+        // No sibling: the clear code's entry, never a string, is read instead
+        // and its value masked away.
+        const std::size_t sibling_entry = sibling == NO_LINK ? c.clear_code : sibling;
+        const std::size_t first_pixel = t.last_pixel[first];
+        const std::size_t take_first = 0 - (first_pixel ^ (pixel ^ 1u));  // all ones on a match
+        const std::size_t take_sibling = 0 - (first_pixel ^ pixel);      // all ones otherwise
+        return Step{(first & take_first) | (sibling & take_sibling),
+                    (link(t.first_child, first) & take_first) |
+                        (link(t.first_child, sibling_entry) & take_sibling)};
     } else {
-        const std::size_t pick_first = 0 - static_cast<std::size_t>(t.last_pixel[first] == pixel);
-        std::size_t child = sibling ^ ((first ^ sibling) & pick_first);
+        std::size_t child = first;
         while (child != NO_LINK && t.last_pixel[child] != pixel) child = link(t.next_sibling, child);
-        return child;
+        return Step{child, child == NO_LINK ? NO_LINK : link(t.first_child, child)};
     }
 }
 
@@ -270,6 +283,7 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
     }
 
     const unsigned mask = pixel_mask(c, PixelValues);
+    std::size_t first = link(c.table->first_child, c.prefix);  // the prefix's first child
     for (;;) {
         const int next = source();
         if (next < 0) {
@@ -281,9 +295,10 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
             return 0;
         }
         const unsigned pixel = static_cast<unsigned>(next) & mask;
-        const std::size_t child = find_child<PixelValues>(c, pixel);
-        if (child != NO_LINK) {
-            c.prefix = static_cast<unsigned>(child);
+        const Step step = find_child<PixelValues>(c, first, pixel);
+        if (step.child != NO_LINK) {
+            c.prefix = static_cast<unsigned>(step.child);
+            first = step.child_first;
             continue;
         }
         const unsigned code = c.next_code;
@@ -302,6 +317,7 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
             }
         }
         c.prefix = pixel;
+        first = link(c.table->first_child, pixel);
     }
 }
 
