@@ -139,6 +139,30 @@ TEST(Permissions, AnInputThatCannotBeReadIsReportedWithErrno13) {
     }
 }
 
+TEST(UnusableOutputs, ADirectoryOrAMissingDirectoryIsReportedWithTheSystemsNumber) {
+    TempDir d;
+    write_file(d / "pic.art", sample("sample_plain.art"));
+    ASSERT_EQ(mkdir((d / "out.wpg").c_str(), 0755), 0);
+    Snapshot before = snapshot(d.path);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"pic.art", "out.wpg"}, "Error #21: Can't use: OUT.WPG\n"},
+        {{"pic.art", "missing/out.tif"}, "Error #2: Can't use: MISSING/OUT.TIF\n"},
+        {{"pic.art", "pic.art/out.tif"}, "Error #20: Can't use: PIC.ART/OUT.TIF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        RunResult r = run_guarded(d.path, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, fault_banner);
+    }
+    EXPECT_EQ(list_dir(d / "out.wpg"), std::vector<std::string>{});
+    expect_unchanged(d.path, before);
+}
+
 // ---- The output is the input ----------------------------------------------
 
 TEST(SameFile, TheSameNameIsRefusedAndTheRunGoesOn) {
