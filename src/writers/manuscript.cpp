@@ -90,30 +90,125 @@ Status write_plain(const std::uint8_t* line, std::uint16_t row, std::FILE* out) 
     return 0;
 }
 
-// Puts one run byte: the colour in bit 7, the length modulo 128 below it.
-bool put_run(unsigned colour, unsigned length, std::FILE* out) {
-    errno = 0;
-    return putc_unlocked(static_cast<int>((colour << 7) | (length & 0x7F)), out) != EOF;
+// The runs inside one byte of pixels, leftmost first: the first and the last
+// run (the only one when all eight pixels agree) may continue into the
+// neighbouring bytes, the runs between them are complete and already coded.
+struct ByteRuns {
+    std::uint8_t lead = 0;        // length of the first run, 1..8
+    std::uint8_t lead_code = 0;   // its colour in bit 7 and its length
+    std::uint8_t tail = 0;        // length of the last run, when there are two or more
+    std::uint8_t middle_count = 0;
+    std::uint8_t middle[8] = {};  // run bytes of the complete runs, at most 6
+};
+
+constexpr ByteRuns runs_of(unsigned byte) {
+    ByteRuns r;
+    unsigned lengths[8] = {};
+    unsigned colours[8] = {};
+    unsigned count = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+        unsigned pixel = (byte >> bit) & 1;
+        if (count == 0 || colours[count - 1] != pixel) colours[count++] = pixel;
+        ++lengths[count - 1];
+    }
+    r.lead = static_cast<std::uint8_t>(lengths[0]);
+    r.lead_code = static_cast<std::uint8_t>((colours[0] << 7) | lengths[0]);
+    r.tail = static_cast<std::uint8_t>(lengths[count - 1]);
+    for (unsigned i = 1; i + 1 < count; ++i)
+        r.middle[r.middle_count++] = static_cast<std::uint8_t>((colours[i] << 7) | lengths[i]);
+    return r;
 }
 
-// Writes the prepared line as runs of at most 128 pixels, one byte each.
+struct RunTable {
+    ByteRuns entry[256];
+    constexpr RunTable() {
+        for (unsigned b = 0; b < 256; ++b) entry[b] = runs_of(b);
+    }
+};
+
+constexpr RunTable run_table;
+
+// Run bytes are worked out into this buffer, then put. One byte of pixels
+// adds at most 9 run bytes (the open run, a cut at 128, the first run and
+// six between), and copying the runs between stores 8 at a time, one beyond.
+constexpr std::size_t RUN_BUFFER_SIZE = 8192;
+constexpr std::size_t MAX_RUN_BYTES_PER_BYTE = 9;
+constexpr std::size_t RUN_BUFFER_LIMIT = RUN_BUFFER_SIZE - 16;
+
+// Puts the run bytes one at a time into the stream's buffer, which gathers
+// them; a failed put ends the line there. errno is cleared once for them all:
+// a put that succeeds leaves it alone, and the failed one sets it.
+Status put_run_bytes(const std::uint8_t* bytes, std::size_t size, std::FILE* out) {
+    errno = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (putc_unlocked(bytes[i], out) == EOF) return write_failure_status();
+    }
+    return 0;
+}
+
+// Writes the prepared line as runs of at most 128 pixels, one byte each: the
+// colour in bit 7, the length modulo 128 below it. A run longer than 128 is
+// cut into runs of 128 and a last one of 1 to 128. The line goes byte by
+// byte through run_table; the run still open is kept as its colour (0 or
+// 0x80, in place) and its length.
 Status write_runs(const std::uint8_t* line, std::uint16_t row, std::FILE* out) {
-    unsigned colour = line[0] >> 7;
+    std::uint8_t buffer[RUN_BUFFER_SIZE];
+    std::size_t size = 0;
+    unsigned colour = line[0] & 0x80u;
     unsigned length = 0;
-    for (std::uint16_t i = 0; i < row; ++i) {
-        unsigned byte = line[i];
-        for (int bit = 7; bit >= 0; --bit) {
-            unsigned pixel = (byte >> bit) & 1;
-            if (pixel != colour || length == LONGEST_RUN) {
-                if (!put_run(colour, length, out)) return write_failure_status();
-                colour = pixel;
-                length = 0;
+    std::uint16_t i = 0;
+    while (i < row) {
+        // As many bytes as surely fit before the buffer must be written.
+        const std::size_t room = (RUN_BUFFER_LIMIT - size) / MAX_RUN_BYTES_PER_BYTE;
+        const std::uint16_t stop = static_cast<std::uint16_t>(static_cast<std::size_t>(row - i) < room ? row : i + room);
+        for (; i < stop; ++i) {
+            const unsigned byte = line[i];
+            const ByteRuns& runs = run_table.entry[byte];
+            const unsigned lead_colour = byte & 0x80u;
+            if (runs.lead < 8 && length <= LONGEST_RUN - 8) {
+                // The common case of a busy line: the open run either ends
+                // before the byte or is ended by the byte's first run, and
+                // cannot reach 128. Its run byte is stored in any case, then
+                // overwritten by the first run's when that continues it.
+                const unsigned ends = (lead_colour ^ colour) >> 7;
+                buffer[size] = static_cast<std::uint8_t>(colour | length);
+                buffer[size + ends] = static_cast<std::uint8_t>(runs.lead_code + (length & (ends - 1u)));
+                std::memcpy(buffer + size + ends + 1, runs.middle, sizeof runs.middle);
+                size += ends + 1u + runs.middle_count;
+                colour = (byte & 1u) << 7;
+                length = runs.tail;
+                continue;
             }
-            ++length;
+            // The open run ends here unless the byte's first run continues
+            // it. Which of the two is as unpredictable as the picture, so no
+            // branch decides: the run byte is stored in any case and kept only
+            // when the run ends (ends is 1), and the mask ends - 1 keeps the
+            // length only when it goes on.
+            const unsigned ends = (lead_colour ^ colour) >> 7;
+            buffer[size] = static_cast<std::uint8_t>(colour | (length & 0x7Fu));
+            size += ends;
+            length = runs.lead + (length & (ends - 1u));
+            colour = lead_colour;
+            if (length > LONGEST_RUN) {
+                buffer[size++] = static_cast<std::uint8_t>(colour);
+                length -= LONGEST_RUN;
+            }
+            if (runs.lead < 8) {
+                // The first run ends inside the byte; the last one stays open.
+                buffer[size] = static_cast<std::uint8_t>(colour | (length & 0x7Fu));
+                std::memcpy(buffer + size + 1, runs.middle, sizeof runs.middle);
+                size += 1u + runs.middle_count;
+                colour = (byte & 1u) << 7;
+                length = runs.tail;
+            }
+        }
+        if (i < row) {
+            if (Status s = put_run_bytes(buffer, size, out)) return s;
+            size = 0;
         }
     }
-    if (!put_run(colour, length, out)) return write_failure_status();
-    return 0;
+    buffer[size++] = static_cast<std::uint8_t>(colour | (length & 0x7Fu));
+    return put_run_bytes(buffer, size, out);
 }
 
 }  // namespace
