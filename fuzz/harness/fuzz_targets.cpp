@@ -143,6 +143,7 @@ std::string fuzz_conversion(const std::uint8_t* data, std::size_t size) {
     if (data[4] & 2) request.write_fault_at = fault;
     if (data[4] & 4) request.read_fault_at = fault;
     request.line_byte_limit = LINE_BYTE_LIMIT;
+    request.keep_rows = true;
     ConversionResult result = convert_in_memory(data + CONTROL, size - CONTROL, request);
     return result.violation;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "driver/conversion_run.h"
+#include "output_decoders.h"
 #include "readers/art_reader.h"
 #include "readers/mac_reader.h"
 
@@ -322,7 +323,11 @@ ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
     result.output = std::move(output.bytes);
     check_outcome(request, result);
     bool no_faults = request.read_fault_at == NO_FAULT && request.write_fault_at == NO_FAULT;
-    if (result.outcome == Outcome::Converted && no_faults)
+    if (result.outcome == Outcome::Converted && no_faults) {
         check_structure(request.format, request, info, result.output);
+        if (request.keep_rows && result.violation.empty())
+            result.violation = pixel_mismatch(output_formats[request.format].extension, request.option, info,
+                                              request.reverse, result.rows, result.output);
+    }
     return result;
 }

@@ -3,8 +3,8 @@
 // rule, one scan-line buffer of the row length, convert_picture through the
 // chosen writer, then the flush that the driver checks. Faults can be planted
 // in both streams. Every call to the writer is watched, and the invariants
-// that must hold whatever the input are checked; a broken one is named in
-// the result.
+// that must hold whatever the input are checked, up to decoding the finished
+// file back into pixels; a broken one is named in the result.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,8 @@ struct ConversionRequest {
     std::size_t read_fault_at = NO_FAULT;   // reads from this offset on fail with EIO
     std::size_t write_fault_at = NO_FAULT;  // the output is full after this many bytes
     std::size_t line_byte_limit = NO_FAULT;  // larger pictures are not converted
-    bool keep_rows = false;                  // keep every scan line and where its coding ended
+    bool keep_rows = false;  // keep every scan line and where its coding ended, and compare the
+                             // pixels of a finished file with them
 };
 
 // How the run would end for this file; each but the first two and the last
