@@ -1,4 +1,7 @@
 // pixshift: converts PFS: First Publisher pictures into other bilevel formats.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,7 +11,16 @@
 #include "driver/keyboard.h"
 #include "driver/report.h"
 
+// A standard stream started closed would hand its number to the next file
+// opened, and the messages meant for it would land in a converted picture:
+// each closed one is opened on /dev/null first.
+static void keep_standard_streams_apart() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 int main(int argc, char** argv) {
+    keep_standard_streams_apart();
     std::vector<std::string> args(argv + 1, argv + argc);
     Settings settings;
     ParseResult parsed = parse_arguments(args, settings);
