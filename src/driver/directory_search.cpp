@@ -50,6 +50,9 @@ bool start_search(const std::string& pattern, DirectorySearch& search) {
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name[0] == '.' && !pattern_is_hidden) continue;
+        // "\" and ":" separate names in this program's naming: a name that
+        // holds one would be taken apart into a directory and another file.
+        if (name.find_first_of("\\:") != std::string::npos) continue;
         if (!name_matches(node, name)) continue;
         if (!is_regular_file(directory + name)) continue;
         search.matches.push_back(std::move(name));
