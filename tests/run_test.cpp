@@ -425,15 +425,14 @@ TEST(Help, FirstPageThenTheKeyDecides) {
     EXPECT_EQ(no.out, banner + first_page + prompt);
     EXPECT_EQ(no.err, "");
 
-    struct { const char* keys; int pages; } cases[] = {
+    struct { std::string keys; int pages; } cases[] = {
         {"y", 2}, {"Y", 2}, {"\r", 2}, {"\n", 2}, {"yq", 2}, {"yyy", 4}, {"\r\ny", 4},
-        {std::string("\0H", 2).c_str(), 1}, {"", 1}, {"\x1b", 1},
+        {std::string("\0H", 2), 1}, {"", 1}, {"\x1b", 1},
     };
-    for (auto c : cases) {
-        std::string keys = c.keys[0] == '\0' && c.pages == 1 && std::string(c.keys).empty() ? "" : c.keys;
-        RunResult r = run_pixshift(d.path, {}, keys);
+    for (const auto& c : cases) {
+        RunResult r = run_pixshift(d.path, {}, c.keys);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(count_of(r.out, prompt), c.pages) << "keys '" << keys << "'";
+        EXPECT_EQ(count_of(r.out, prompt), c.pages) << "keys '" << c.keys << "'";
     }
 }
 
