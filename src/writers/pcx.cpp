@@ -34,6 +34,7 @@
 
 #include "writers/pcx.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -72,11 +73,37 @@ constexpr std::size_t CODE_BUFFER_SIZE = MAX_CODED_LINE + 1;
 // bytes used, 1 or 2. Branch-free, as a busy picture makes the choice
 // unpredictable: two bytes are stored in any case, and a single byte below
 // 0xC0 leaves the second one to be overwritten by what follows.
-[[gnu::always_inline]] inline std::size_t code_run(std::uint8_t value, unsigned n, std::uint8_t* code) {
+[[gnu::always_inline]] constexpr std::size_t code_run(std::uint8_t value, unsigned n, std::uint8_t* code) {
     const bool counted = n > 1 || value >= 0xC0;
     code[0] = counted ? static_cast<std::uint8_t>(0xC0 | n) : value;
     code[1] = value;
     return counted ? 2 : 1;
+}
+
+// The code of every byte as a run of one: its two code bytes in the low 16
+// bits, laid out so that storing those 16 bits puts the first byte first,
+// and the count of bytes used above them. Coding a busy stretch is then a
+// table read and one two-byte store per byte.
+struct SingleCodes {
+    std::uint32_t code[256];
+    constexpr SingleCodes() : code() {
+        for (unsigned b = 0; b < 256; ++b) {
+            std::uint8_t bytes[2] = {};
+            const std::size_t size = code_run(static_cast<std::uint8_t>(b), 1, bytes);
+            const std::uint32_t in_order = std::endian::native == std::endian::little
+                                               ? bytes[0] | (std::uint32_t{bytes[1]} << 8)
+                                               : (std::uint32_t{bytes[0]} << 8) | bytes[1];
+            code[b] = in_order | (static_cast<std::uint32_t>(size) << 16);
+        }
+    }
+};
+
+constexpr SingleCodes single_codes;
+
+// Stores the two code bytes of a table entry.
+[[gnu::always_inline]] inline void store_single(std::uint32_t single, std::uint8_t* at) {
+    const auto pair = static_cast<std::uint16_t>(single);
+    std::memcpy(at, &pair, 2);
 }
 
 // Codes one line of `count` bytes into a local buffer and writes it in one
@@ -100,7 +127,11 @@ constexpr std::size_t CODE_BUFFER_SIZE = MAX_CODED_LINE + 1;
     for (const std::uint8_t* p = bytes; p < end;) {
         if (end - p > 8 && !writers::has_equal_neighbours(p)) {
             // Eight bytes that are each a run of one: the common case in a busy picture.
-            for (int k = 0; k < 8; ++k) size += code_run(p[k], 1, code + size);
+            for (int k = 0; k < 8; ++k) {
+                const std::uint32_t single = single_codes.code[p[k]];
+                store_single(single, code + size);
+                size += single >> 16;
+            }
             p += 8;
             continue;
         }
