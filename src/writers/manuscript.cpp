@@ -93,13 +93,14 @@ Status write_plain(const std::uint8_t* line, std::uint16_t row, std::FILE* out) 
 // The runs inside one byte of pixels, leftmost first: the first and the last
 // run (the only one when all eight pixels agree) may continue into the
 // neighbouring bytes, the runs between them are complete and already coded.
-struct ByteRuns {
+struct alignas(16) ByteRuns {
     std::uint8_t lead = 0;        // length of the first run, 1..8
     std::uint8_t lead_code = 0;   // its colour in bit 7 and its length
     std::uint8_t tail = 0;        // length of the last run, when there are two or more
     std::uint8_t middle_count = 0;
     std::uint8_t middle[8] = {};  // run bytes of the complete runs, at most 6
 };
+static_assert(sizeof(ByteRuns) == 16, "one entry per aligned 16 bytes keeps the lookup one shift");
 
 constexpr ByteRuns runs_of(unsigned byte) {
     ByteRuns r;
@@ -161,24 +162,31 @@ Status write_runs(const std::uint8_t* line, std::uint16_t row, std::FILE* out) {
         // As many bytes as surely fit before the buffer must be written.
         const std::size_t room = (RUN_BUFFER_LIMIT - size) / MAX_RUN_BYTES_PER_BYTE;
         const std::uint16_t stop = static_cast<std::uint16_t>(static_cast<std::size_t>(row - i) < room ? row : i + room);
-        for (; i < stop; ++i) {
-            const unsigned byte = line[i];
+        while (i < stop) {
+            if (length <= LONGEST_RUN - 8) {
+                // The common case of a busy line, bytes with two runs or more:
+                // the open run either ends before the byte or is ended by the
+                // byte's first run, and cannot reach 128. Its run byte is
+                // stored in any case, then overwritten by the first run's when
+                // that continues it. Afterwards the open run is the byte's
+                // last, shorter than 8, so the loop need not look again.
+                for (; i < stop; ++i) {
+                    const unsigned byte = line[i];
+                    const ByteRuns& runs = run_table.entry[byte];
+                    if (runs.lead == 8) break;
+                    const unsigned ends = ((byte & 0x80u) ^ colour) >> 7;
+                    buffer[size] = static_cast<std::uint8_t>(colour | length);
+                    buffer[size + ends] = static_cast<std::uint8_t>(runs.lead_code + (length & (ends - 1u)));
+                    std::memcpy(buffer + size + ends + 1, runs.middle, sizeof runs.middle);
+                    size += ends + 1u + runs.middle_count;
+                    colour = (byte & 1u) << 7;
+                    length = runs.tail;
+                }
+                if (i == stop) break;
+            }
+            const unsigned byte = line[i++];
             const ByteRuns& runs = run_table.entry[byte];
             const unsigned lead_colour = byte & 0x80u;
-            if (runs.lead < 8 && length <= LONGEST_RUN - 8) {
-                // The common case of a busy line: the open run either ends
-                // before the byte or is ended by the byte's first run, and
-                // cannot reach 128. Its run byte is stored in any case, then
-                // overwritten by the first run's when that continues it.
-                const unsigned ends = (lead_colour ^ colour) >> 7;
-                buffer[size] = static_cast<std::uint8_t>(colour | length);
-                buffer[size + ends] = static_cast<std::uint8_t>(runs.lead_code + (length & (ends - 1u)));
-                std::memcpy(buffer + size + ends + 1, runs.middle, sizeof runs.middle);
-                size += ends + 1u + runs.middle_count;
-                colour = (byte & 1u) << 7;
-                length = runs.tail;
-                continue;
-            }
             // The open run ends here unless the byte's first run continues
             // it. Which of the two is as unpredictable as the picture, so no
             // branch decides: the run byte is stored in any case and kept only
