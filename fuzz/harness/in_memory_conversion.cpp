@@ -79,50 +79,31 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
-// The first two bytes and the reader's header, as the driver reads them.
-// False when the file goes no further.
+Outcome outcome_of(HeaderResult result) {
+    switch (result) {
+    case HeaderResult::NotArt: return Outcome::SkippedSilently;
+    case HeaderResult::CantReadHeader: return Outcome::CantReadHeader;
+    case HeaderResult::CantRead: return Outcome::CantRead;
+    case HeaderResult::CantSeek: return Outcome::CantSeek;
+    case HeaderResult::Ok: break;
+    }
+    return Outcome::Converted;
+}
+
+// The first two bytes and the reader's header, through the driver's own
+// reading. False when the file goes no further.
 bool open_picture(std::FILE* in, const ConversionRequest& request, ConversionResult& result,
                   PictureSource& source) {
-    std::uint8_t first[2];
-    errno = 0;
-    if (std::fread(first, 1, 2, in) != 2) {
-        result.outcome = Outcome::CantReadHeader;
-        result.number = read_failure_status();
+    PictureHeader header = read_picture_header(in, request.named == NamedKind::Art,
+                                               request.named == NamedKind::Pub, request.typed_x, request.typed_y);
+    if (header.result != HeaderResult::Ok) {
+        result.outcome = outcome_of(header.result);
+        result.number = header.number;
         return false;
     }
-    ImageInfo& info = result.info;
-    std::uint16_t header_x = 0, header_y = 0;
-    if (request.named == NamedKind::Art) {
-        ArtHeader header;
-        switch (read_art_header(in, first, header)) {
-        case ArtHeaderResult::NotArt: result.outcome = Outcome::SkippedSilently; return false;
-        case ArtHeaderResult::ReadFailed:
-            result.outcome = Outcome::CantReadHeader;
-            result.number = read_failure_status();
-            return false;
-        case ArtHeaderResult::Ok: break;
-        }
-        source = {in, header.kind, header.row_length};
-        info.width = header.width;
-        info.height = header.height;
-        info.is_art = 1;
-        info.even_padded = header.kind == ArtPlain ? 1 : 0;
-        header_x = header.x_density;
-        header_y = header.y_density;
-    } else {
-        bool is_pub = request.named == NamedKind::Pub && first[0] == 0xAA && first[1] == 0xAA;
-        MacHeaderOutcome found = is_pub ? read_pub_header(in) : read_mac_header(in);
-        if (found.result != MacHeaderResult::Ok) {
-            result.outcome = found.result == MacHeaderResult::CantRead ? Outcome::CantRead : Outcome::CantSeek;
-            result.number = found.number;
-            return false;
-        }
-        source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
-        info.width = MAC_WIDTH;
-        info.height = MAC_HEIGHT;
-    }
+    source = header.source;
+    result.info = header.info;
     result.kind = source.kind;
-    settle_densities(info, request.typed_x, request.typed_y, header_x, header_y);
     return true;
 }
 
