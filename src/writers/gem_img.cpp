@@ -38,6 +38,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "writers/scan_line.h"
+
 namespace gem_img {
 namespace {
 
@@ -72,20 +74,6 @@ Status write_block(const std::uint8_t* data, std::size_t size, std::FILE* out) {
     errno = 0;
     if (std::fwrite(data, size, 1, out) != 1) return write_failure_status();
     return 0;
-}
-
-// Turns the caller's line in `line` (R > 0 bytes) into black-as-set pixels
-// with white padding bits, or the inverse under reverse video.
-void prepare_line(std::uint8_t* line, std::uint16_t row, const ImageInfo& info, int reverse) {
-    unsigned padding = 8u * row - info.width;
-    std::uint8_t pixel_mask = static_cast<std::uint8_t>(0xFF << padding);
-    std::uint8_t& last = line[row - 1];
-    if (info.is_art)
-        last |= static_cast<std::uint8_t>(~pixel_mask);
-    else
-        last &= pixel_mask;
-    if ((info.is_art != 0) != (reverse != 0))
-        for (std::uint16_t i = 0; i < row; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
 }
 
 // Writes the prepared line at buffer + PREFIX_SIZE as bit strings. Each
@@ -133,7 +121,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, 
         std::size_t stride = line_stride(info, row);
         for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
             std::memcpy(buffer + PREFIX_SIZE, lines, row);
-            prepare_line(buffer + PREFIX_SIZE, row, info, reverse);
+            make_black_set(buffer + PREFIX_SIZE, row, info, reverse);
             status = write_items(buffer, row, out);
         }
     }

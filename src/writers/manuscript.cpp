@@ -41,6 +41,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "writers/scan_line.h"
+
 namespace manuscript {
 namespace {
 
@@ -67,20 +69,6 @@ void put_word_le(std::uint8_t* at, std::uint16_t value) {
 // A request for 0 bytes counts as failed, as on the system this came from.
 std::uint8_t* obtain(std::size_t size) {
     return size == 0 ? nullptr : static_cast<std::uint8_t*>(std::malloc(size));
-}
-
-// Turns the caller's line in `line` (N > 0 bytes) into black-as-set pixels
-// with white padding bits, or the inverse under reverse video.
-void prepare_line(std::uint8_t* line, std::uint16_t row, const ImageInfo& info, int reverse) {
-    unsigned padding = 8u * row - info.width;
-    std::uint8_t pixel_mask = static_cast<std::uint8_t>(0xFF << padding);
-    std::uint8_t& last = line[row - 1];
-    if (info.is_art)
-        last |= static_cast<std::uint8_t>(~pixel_mask);
-    else
-        last &= pixel_mask;
-    if ((info.is_art != 0) != (reverse != 0))
-        for (std::uint16_t i = 0; i < row; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
 }
 
 // Writes the prepared line as its plain bytes in one block.
@@ -247,7 +235,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, 
     Status status = 0;
     for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
         std::memcpy(line, lines, row);
-        prepare_line(line, row, info, reverse);
+        make_black_set(line, row, info, reverse);
         status = runs_wanted(option) ? write_runs(line, row, out) : write_plain(line, row, out);
     }
     std::free(line);

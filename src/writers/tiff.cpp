@@ -51,6 +51,8 @@
 #include <memory>
 #include <new>
 
+#include "writers/scan_line.h"
+
 namespace tiff {
 
 namespace {
@@ -116,21 +118,6 @@ void put_intel32(std::uint8_t* p, std::uint32_t v) {
     put_intel32(value + 4, 1);
     if (motorola) swap_tiff_value(TYPE_RATIONAL, 1, value);
     return write_block(value, sizeof value, out);
-}
-
-// Forces the bits beyond the width to the input's white, then flips the row
-// when the input's polarity and reverse video call for it, so that the row
-// ends up with black as a set bit (or as a clear one under reverse video).
-void prepare_row(std::uint8_t* row, std::uint16_t length, std::uint16_t width, bool is_art,
-                 bool invert) {
-    unsigned padding_bits = 8u * length - width;
-    auto pixel_mask = static_cast<std::uint8_t>(0xFF << padding_bits);
-    std::uint8_t& last = row[length - 1];
-    last = is_art ? static_cast<std::uint8_t>(last | ~pixel_mask)
-                  : static_cast<std::uint8_t>(last & pixel_mask);
-    if (invert) {
-        for (std::uint16_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
-    }
 }
 
 }  // namespace
@@ -209,12 +196,10 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[length]);
     if (!row) return ERR_NO_MEMORY;
 
-    const bool is_art = info.is_art != 0;
-    const bool invert = is_art != (reverse != 0);
     const std::size_t stride = length + ((info.even_padded && (length & 1)) ? 1 : 0);
     for (std::uint16_t n = 0; n < line_count; ++n, lines += stride) {
         std::memcpy(row.get(), lines, length);
-        prepare_row(row.get(), length, info.width, is_art, invert);
+        make_black_set(row.get(), length, info, reverse);
         if (Status s = write_block(row.get(), length, out)) return s;
     }
     return 0;

@@ -58,6 +58,7 @@
 #include <utility>
 
 #include "writers/equal_neighbours.h"
+#include "writers/scan_line.h"
 
 namespace wpg {
 namespace {
@@ -183,15 +184,7 @@ Status finish_bitmap_record(std::FILE* out) {
 void prepare_line(const std::uint8_t* source, std::uint8_t* line, std::uint16_t n,
                   const ImageInfo& info, int reverse) {
     std::memcpy(line, source, n);
-    const unsigned padding = 8u * n - info.width;
-    const auto pixel_mask = static_cast<std::uint8_t>(0xFFu << padding);
-    // The padding takes the input's white: a set bit in ART lines, a clear one otherwise.
-    if (info.is_art)
-        line[n - 1] |= static_cast<std::uint8_t>(~pixel_mask);
-    else
-        line[n - 1] &= pixel_mask;
-    if ((info.is_art != 0) == (reverse != 0))
-        for (std::uint16_t i = 0; i < n; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
+    make_white_set(line, n, info, reverse);
 }
 
 // Builds the next code from line[at..n) into `code`; returns the code's size
