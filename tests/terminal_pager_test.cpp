@@ -28,9 +28,9 @@ struct TerminalSession {
         if (pid > 0) waitpid(pid, nullptr, WNOHANG);
     }
 
-    // Reads until `text` has appeared or the time is up.
-    bool wait_for(const std::string& text, int timeout_ms = 10000) {
-        while (screen.find(text) == std::string::npos) {
+    // Reads until `text` has appeared `times` times or the time is up.
+    bool wait_for(const std::string& text, int timeout_ms = 10000, int times = 1) {
+        while (occurrences(text) < times) {
             pollfd p = {master, POLLIN, 0};
             if (poll(&p, 1, timeout_ms) <= 0) return false;
             char buf[4096];
@@ -41,7 +41,18 @@ struct TerminalSession {
         return true;
     }
 
-    void type(const std::string& keys) { (void)!write(master, keys.data(), keys.size()); }
+    int occurrences(const std::string& text) const {
+        int n = 0;
+        for (size_t at = 0; (at = screen.find(text, at)) != std::string::npos; at += text.size()) ++n;
+        return n;
+    }
+
+    // Types once the program has had time to turn echo off after its prompt:
+    // a key typed before that is echoed by the terminal itself.
+    void type(const std::string& keys) {
+        usleep(100 * 1000);
+        (void)!write(master, keys.data(), keys.size());
+    }
 
     int exit_status() {
         int st = 0;
@@ -81,10 +92,10 @@ TEST(TerminalPager, KeysAreNotEchoedAndEnterShowsTheNextPage) {
     ASSERT_TRUE(t.wait_for(prompt));
     t.type("\r");
     ASSERT_TRUE(t.wait_for("Command Line Options:"));
-    ASSERT_TRUE(t.wait_for(prompt + std::string("")));
+    ASSERT_TRUE(t.wait_for(prompt, 10000, 2));
     std::size_t second = t.screen.rfind(prompt);
     t.type("y");
-    ASSERT_TRUE(t.wait_for("PIXSHIFT is a translator"));
+    ASSERT_TRUE(t.wait_for(prompt, 10000, 3));
     t.type("q");
     ASSERT_TRUE(t.wait_for("status=0"));
     EXPECT_EQ(count_of(t.screen, prompt), 3);
