@@ -54,7 +54,11 @@ bool start_search(const std::string& pattern, DirectorySearch& search) {
         // holds one would be taken apart into a directory and another file.
         if (name.find_first_of("\\:") != std::string::npos) continue;
         if (!name_matches(node, name)) continue;
-        if (!is_regular_file(directory + name)) continue;
+        // The entry's own type saves a stat for the common case; links and
+        // file systems that give no type are looked at.
+        bool regular = entry->d_type == DT_REG ||
+                       ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && is_regular_file(directory + name));
+        if (!regular) continue;
         search.matches.push_back(std::move(name));
     }
     closedir(dir);

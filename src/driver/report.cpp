@@ -48,8 +48,8 @@ static std::FILE* open_without_waiting(const std::string& path, const char* mode
     const int flags = (writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK;
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
-    const int status = fcntl(fd, F_GETFL);
-    std::FILE* f = status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0 ? fdopen(fd, mode) : nullptr;
+    // No other status flag was asked for, so clearing them all clears O_NONBLOCK.
+    std::FILE* f = fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, mode) : nullptr;
     if (!f) {
         const int failure = errno;
         ::close(fd);
