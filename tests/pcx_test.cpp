@@ -13,14 +13,6 @@ namespace {
 
 const bilevel::Writer pcx_writer = {pcx::write_header, pcx::write_image_data, pcx::write_trailer};
 
-Bytes hex(const std::string& text) {
-    std::istringstream in(text);
-    Bytes out;
-    std::string byte;
-    while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-    return out;
-}
-
 Bytes repeated(size_t n, std::uint8_t b) { return Bytes(n, b); }
 
 Bytes operator+(Bytes a, const Bytes& b) {

@@ -15,14 +15,6 @@ namespace {
 
 const bilevel::Writer tiff_writer = {tiff::write_header, tiff::write_image_data, tiff::write_trailer};
 
-Bytes hex(const std::string& text) {
-    std::istringstream in(text);
-    Bytes out;
-    std::string byte;
-    while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-    return out;
-}
-
 Bytes slice(const Bytes& b, size_t from, size_t count) {
     return Bytes(b.begin() + from, b.begin() + from + count);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <sstream>
 
 Bitmap make_test_picture(int width, int height) {
     Bitmap b(width, height);
@@ -244,4 +245,12 @@ bool parse_pnm_as_bitmap(const std::string& data, Bitmap& out) {
 bool parse_pbm(const std::string& data, Bitmap& out) {
     if (data.size() < 2 || data[0] != 'P' || (data[1] != '1' && data[1] != '4')) return false;
     return parse_pnm_as_bitmap(data, out);
+}
+
+Bytes hex(const std::string& text) {
+    std::istringstream in(text);
+    Bytes out;
+    std::string byte;
+    while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+    return out;
 }

@@ -53,5 +53,8 @@ bool parse_pbm(const std::string& data, Bitmap& out);
 // Any PNM (P1..P6) to a bitmap: a pixel is black when its value is below half.
 bool parse_pnm_as_bitmap(const std::string& data, Bitmap& out);
 
+// Bytes written as hexadecimal pairs separated by blanks: "0F 06 01".
+Bytes hex(const std::string& text);
+
 // Crop or extend (white) to the given size.
 Bitmap resized(const Bitmap& b, int width, int height);
