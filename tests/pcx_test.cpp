@@ -48,11 +48,11 @@ Bytes header_of(ImageInfo info) {
 unsigned word_at(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
 
 TEST(PcxWriterFormat, HeaderBytes) {
-    Bytes expected = hex(
+    Bytes expected = hex_bytes(
         "0A 05 01 01  00 00 00 00  63 00 02 00  64 00 03 00"
         " 00 00 00  FF FF FF");
     expected.resize(64, 0);
-    expected = expected + hex("00 01 0E 00");
+    expected = expected + hex_bytes("00 01 0E 00");
     expected.resize(128, 0);
     for (std::int16_t option : {0, -1, 7}) {
         bilevel::Capture cap;
@@ -89,30 +89,30 @@ TEST(PcxWriterLines, CodedBytes) {
         int reverse;
         Bytes line, expected;
     } cases[] = {
-        {"576 all white", info_of(576, 1, 0, 0), 0, repeated(72, 0x00), hex("FF FF C9 FF")},
-        {"576 all black", info_of(576, 1, 0, 0), 0, repeated(72, 0xFF), hex("FF 00 C9 00")},
-        {"576 all white, reverse", info_of(576, 1, 0, 0), 1, repeated(72, 0x00), hex("FF 00 C9 00")},
-        {"640 of FF, art", info_of(640, 1, 1, 1), 0, repeated(80, 0xFF), hex("FF FF D1 FF")},
-        {"640 of FF, black-set, reverse", info_of(640, 1, 0, 0), 1, repeated(80, 0xFF), hex("FF FF D1 FF")},
-        {"100 art white", info_of(100, 1, 1, 1), 0, repeated(13, 0xFF) + hex("00"), hex("CD FF 00")},
-        {"100 art white, reverse", info_of(100, 1, 1, 1), 1, repeated(13, 0xFF) + hex("00"), hex("CD 00 C1 FF")},
-        {"100 art white, junk padding bits", info_of(100, 1, 1, 1), 0, repeated(12, 0xFF) + hex("F0 33"),
-         hex("CD FF 00")},
-        {"100 black-set white, junk padding bits", info_of(100, 1, 0, 0), 0, repeated(12, 0x00) + hex("0F"),
-         hex("CD FF C1 FF")},
-        {"1 art white", info_of(1, 1, 1, 1), 0, hex("80 00"), hex("C1 FF 00")},
-        {"1 art white, reverse", info_of(1, 1, 1, 1), 1, hex("80 00"), hex("00 C1 FF")},
-        {"1 art black", info_of(1, 1, 1, 1), 0, hex("00 00"), hex("7F 00")},
-        {"16 black-set, no padding", info_of(16, 1, 0, 0), 0, hex("12 34"), hex("C1 ED C1 CB")},
-        {"16 art, no padding", info_of(16, 1, 1, 1), 0, hex("12 34"), hex("12 34")},
-        {"lone C5 and 3F", info_of(32, 1, 1, 1), 0, hex("3F C5 01 02"), hex("3F C1 C5 01 02")},
-        {"two equal bytes", info_of(32, 1, 1, 1), 0, hex("05 05 C7 C7"), hex("C2 05 C2 C7")},
-        {"63 at the end", info_of(512, 1, 1, 1), 0, hex("01") + repeated(63, 0x55), hex("01 FF 55")},
-        {"63 then another", info_of(512, 1, 1, 1), 0, repeated(63, 0x55) + hex("01"), hex("FF 55 01")},
-        {"64 low", info_of(512, 1, 1, 1), 0, repeated(64, 0x55), hex("FF 55 55")},
-        {"64 high", info_of(512, 1, 1, 1), 0, repeated(64, 0xC3), hex("FF C3 C1 C3")},
-        {"126", info_of(1008, 1, 1, 1), 0, repeated(126, 0x22), hex("FF 22 FF 22")},
-        {"100", info_of(800, 1, 1, 1), 0, repeated(100, 0x22), hex("FF 22 E5 22")},
+        {"576 all white", info_of(576, 1, 0, 0), 0, repeated(72, 0x00), hex_bytes("FF FF C9 FF")},
+        {"576 all black", info_of(576, 1, 0, 0), 0, repeated(72, 0xFF), hex_bytes("FF 00 C9 00")},
+        {"576 all white, reverse", info_of(576, 1, 0, 0), 1, repeated(72, 0x00), hex_bytes("FF 00 C9 00")},
+        {"640 of FF, art", info_of(640, 1, 1, 1), 0, repeated(80, 0xFF), hex_bytes("FF FF D1 FF")},
+        {"640 of FF, black-set, reverse", info_of(640, 1, 0, 0), 1, repeated(80, 0xFF), hex_bytes("FF FF D1 FF")},
+        {"100 art white", info_of(100, 1, 1, 1), 0, repeated(13, 0xFF) + hex_bytes("00"), hex_bytes("CD FF 00")},
+        {"100 art white, reverse", info_of(100, 1, 1, 1), 1, repeated(13, 0xFF) + hex_bytes("00"), hex_bytes("CD 00 C1 FF")},
+        {"100 art white, junk padding bits", info_of(100, 1, 1, 1), 0, repeated(12, 0xFF) + hex_bytes("F0 33"),
+         hex_bytes("CD FF 00")},
+        {"100 black-set white, junk padding bits", info_of(100, 1, 0, 0), 0, repeated(12, 0x00) + hex_bytes("0F"),
+         hex_bytes("CD FF C1 FF")},
+        {"1 art white", info_of(1, 1, 1, 1), 0, hex_bytes("80 00"), hex_bytes("C1 FF 00")},
+        {"1 art white, reverse", info_of(1, 1, 1, 1), 1, hex_bytes("80 00"), hex_bytes("00 C1 FF")},
+        {"1 art black", info_of(1, 1, 1, 1), 0, hex_bytes("00 00"), hex_bytes("7F 00")},
+        {"16 black-set, no padding", info_of(16, 1, 0, 0), 0, hex_bytes("12 34"), hex_bytes("C1 ED C1 CB")},
+        {"16 art, no padding", info_of(16, 1, 1, 1), 0, hex_bytes("12 34"), hex_bytes("12 34")},
+        {"lone C5 and 3F", info_of(32, 1, 1, 1), 0, hex_bytes("3F C5 01 02"), hex_bytes("3F C1 C5 01 02")},
+        {"two equal bytes", info_of(32, 1, 1, 1), 0, hex_bytes("05 05 C7 C7"), hex_bytes("C2 05 C2 C7")},
+        {"63 at the end", info_of(512, 1, 1, 1), 0, hex_bytes("01") + repeated(63, 0x55), hex_bytes("01 FF 55")},
+        {"63 then another", info_of(512, 1, 1, 1), 0, repeated(63, 0x55) + hex_bytes("01"), hex_bytes("FF 55 01")},
+        {"64 low", info_of(512, 1, 1, 1), 0, repeated(64, 0x55), hex_bytes("FF 55 55")},
+        {"64 high", info_of(512, 1, 1, 1), 0, repeated(64, 0xC3), hex_bytes("FF C3 C1 C3")},
+        {"126", info_of(1008, 1, 1, 1), 0, repeated(126, 0x22), hex_bytes("FF 22 FF 22")},
+        {"100", info_of(800, 1, 1, 1), 0, repeated(100, 0x22), hex_bytes("FF 22 E5 22")},
     };
     for (const Case& c : cases) {
         Bytes original = c.line;
@@ -167,7 +167,7 @@ TEST(PcxWriterFormat, OneLinePictureHasNoTrailer) {
     ASSERT_EQ(file.size(), 132u);
     EXPECT_EQ(word_at(file, 10), 0u);
     EXPECT_EQ(word_at(file, 14), 1u);
-    EXPECT_EQ(Bytes(file.begin() + 128, file.end()), hex("FF FF C9 FF"));
+    EXPECT_EQ(Bytes(file.begin() + 128, file.end()), hex_bytes("FF FF C9 FF"));
 }
 
 TEST(PcxWriterFailure, ZeroLengthLinesAreRefused) {

@@ -121,9 +121,9 @@ TEST(TiffWriterFormat, MacSizedPictureInBothOrders) {
         ASSERT_EQ(bilevel::drive(tiff_writer, p, 0, c.option, cap.out), 0);
         Bytes file = cap.bytes();
         ASSERT_EQ(file.size(), 52014u);
-        EXPECT_EQ(slice(file, 0, 158), hex(c.header));
-        EXPECT_EQ(slice(file, 51998, 8), hex(c.resolution));
-        EXPECT_EQ(slice(file, 52006, 8), hex(c.resolution));
+        EXPECT_EQ(slice(file, 0, 158), hex_bytes(c.header));
+        EXPECT_EQ(slice(file, 51998, 8), hex_bytes(c.resolution));
+        EXPECT_EQ(slice(file, 52006, 8), hex_bytes(c.resolution));
         // A MAC line goes into the strip as it comes: a set bit is black in both.
         for (int y : {0, 1, 300, 719}) EXPECT_EQ(slice(file, 158 + 72 * y, 72), p.lines[y]) << y;
     }
@@ -149,8 +149,8 @@ TEST(TiffWriterFormat, OddStripPuts100x3ResolutionsAtOddOffsets) {
             EXPECT_EQ(dir[273].value, 158u);
             EXPECT_EQ(dir[282].value, 197u);
             EXPECT_EQ(dir[283].value, 205u);
-            EXPECT_EQ(slice(file, 197, 8), hex(motorola ? "00 00 01 2C 00 00 00 01" : "2C 01 00 00 01 00 00 00"));
-            EXPECT_EQ(slice(file, 205, 8), hex(motorola ? "00 00 00 96 00 00 00 01" : "96 00 00 00 01 00 00 00"));
+            EXPECT_EQ(slice(file, 197, 8), hex_bytes(motorola ? "00 00 01 2C 00 00 00 01" : "2C 01 00 00 01 00 00 00"));
+            EXPECT_EQ(slice(file, 205, 8), hex_bytes(motorola ? "00 00 00 96 00 00 00 01" : "96 00 00 00 01 00 00 00"));
             Bytes row(12, reverse ? 0x00 : 0xFF);
             row.push_back(reverse ? 0x0F : 0xF0);
             for (int y = 0; y < 3; ++y) EXPECT_EQ(slice(file, 158 + 13 * y, 13), row) << y << " reverse " << reverse;
@@ -168,7 +168,7 @@ TEST(TiffWriterFormat, ZeroLinePictureIsHeaderAndResolutions) {
     EXPECT_EQ(dir[273].value, 158u);
     EXPECT_EQ(dir[282].value, 158u);
     EXPECT_EQ(dir[283].value, 166u);
-    EXPECT_EQ(slice(file, 158, 16), hex("48 00 00 00 01 00 00 00 48 00 00 00 01 00 00 00"));
+    EXPECT_EQ(slice(file, 158, 16), hex_bytes("48 00 00 00 01 00 00 00 48 00 00 00 01 00 00 00"));
 }
 
 TEST(TiffWriterFormat, SignOfOptionPicksByteOrder) {
@@ -285,22 +285,22 @@ TEST(TiffWriterRows, SeveralLinesInOneCallFollowTheBufferSpacing) {
 TEST(TiffWriterSwap, ReversesShortsLongsAndRationals) {
     EXPECT_EQ(Bytes(tiff::tiff_type_size, tiff::tiff_type_size + 6), Bytes({0, 1, 1, 2, 4, 8}));
 
-    Bytes shorts = hex("01 02 03 04 05 06");
+    Bytes shorts = hex_bytes("01 02 03 04 05 06");
     tiff::swap_tiff_value(3, 3, shorts.data());
-    EXPECT_EQ(shorts, hex("02 01 04 03 06 05"));
+    EXPECT_EQ(shorts, hex_bytes("02 01 04 03 06 05"));
 
-    Bytes longs = hex("01 02 03 04 05 06 07 08 09");
+    Bytes longs = hex_bytes("01 02 03 04 05 06 07 08 09");
     tiff::swap_tiff_value(4, 2, longs.data());
-    EXPECT_EQ(longs, hex("04 03 02 01 08 07 06 05 09"));
+    EXPECT_EQ(longs, hex_bytes("04 03 02 01 08 07 06 05 09"));
 
-    Bytes rational = hex("2C 01 00 00 01 00 00 00");
+    Bytes rational = hex_bytes("2C 01 00 00 01 00 00 00");
     tiff::swap_tiff_value(5, 1, rational.data());
-    EXPECT_EQ(rational, hex("00 00 01 2C 00 00 00 01"));
+    EXPECT_EQ(rational, hex_bytes("00 00 01 2C 00 00 00 01"));
 
     for (std::uint16_t type : {0, 1, 2, 6, 7, 65535}) {
-        Bytes same = hex("01 02 03 04 05 06 07 08");
+        Bytes same = hex_bytes("01 02 03 04 05 06 07 08");
         tiff::swap_tiff_value(type, 2, same.data());
-        EXPECT_EQ(same, hex("01 02 03 04 05 06 07 08")) << type;
+        EXPECT_EQ(same, hex_bytes("01 02 03 04 05 06 07 08")) << type;
     }
 }
 

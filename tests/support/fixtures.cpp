@@ -247,7 +247,7 @@ bool parse_pbm(const std::string& data, Bitmap& out) {
     return parse_pnm_as_bitmap(data, out);
 }
 
-Bytes hex(const std::string& text) {
+Bytes hex_bytes(const std::string& text) {
     std::istringstream in(text);
     Bytes out;
     std::string byte;

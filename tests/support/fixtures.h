@@ -54,7 +54,7 @@ bool parse_pbm(const std::string& data, Bitmap& out);
 bool parse_pnm_as_bitmap(const std::string& data, Bitmap& out);
 
 // Bytes written as hexadecimal pairs separated by blanks: "0F 06 01".
-Bytes hex(const std::string& text);
+Bytes hex_bytes(const std::string& text);
 
 // Crop or extend (white) to the given size.
 Bitmap resized(const Bitmap& b, int width, int height);
