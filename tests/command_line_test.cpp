@@ -78,6 +78,21 @@ TEST(ParseArguments, FileNames) {
     EXPECT_EQ(longer.output_name, std::string(59, 'n'));
 }
 
+TEST(ParseArguments, AbsolutePathsAreFileNamesButSwitchesStaySwitches) {
+    Settings paths = parsed({"/var/tmp/pic", "/home/ann/out.tif"});
+    EXPECT_EQ(paths.input_name, "/var/tmp/pic.art");
+    EXPECT_EQ(paths.output_name, "/home/ann/out.tif");
+    EXPECT_FALSE(paths.reverse_video);
+    Settings switches = parsed({"/vx", "/x300", "/ft-1", "-y/2"});
+    EXPECT_TRUE(switches.reverse_video);
+    EXPECT_EQ(switches.x_density, 300);
+    EXPECT_EQ(switches.y_density, 0);
+    EXPECT_EQ(switches.forced_format, 1);
+    EXPECT_TRUE(switches.input_name.empty());
+    Settings one_component;
+    EXPECT_EQ(parse_arguments({"/PIC.ART"}, one_component).outcome, ParseOutcome::UnknownSwitch);
+}
+
 TEST(ParseArguments, HelpAndVersion) {
     parsed({}, ParseOutcome::Help);
     parsed({"--help"}, ParseOutcome::Help);

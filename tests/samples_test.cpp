@@ -19,12 +19,13 @@ TEST(Samples, ShippedFilesAreWhatTheGeneratorMakes) {
 
 TEST(Samples, EveryKindConverts) {
     TempDir d;
-    // An absolute path begins with "/" and would read as a switch: type it
-    // in the backslash form.
+    // The samples by their absolute path, and the same in the backslash form.
     std::string pattern = source_dir() + "/samples/*.*";
+    RunResult r = run_pixshift(d.path, {pattern, "./"});
+    ASSERT_EQ(r.status, 0) << r.err;
     for (char& c : pattern)
         if (c == '/') c = '\\';
-    RunResult r = run_pixshift(d.path, {pattern, "./"});
+    r = run_pixshift(d.path, {pattern, "./"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("5 conversion(s) completed."), std::string::npos) << r.out;
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"sample_bare.wpg", "sample_macbin.wpg", "sample_packed.wpg",

@@ -79,6 +79,14 @@ bool lacks_extension(const std::string& name) {
     return true;
 }
 
+// A switch begins with "-" or "/". On this system an absolute path begins
+// with "/" too; no switch holds a second "/", so such an argument is a path.
+bool is_switch(const std::string& arg) {
+    if (arg.empty()) return false;
+    if (arg[0] == '-') return true;
+    return arg[0] == '/' && arg.find('/', 1) == std::string::npos;
+}
+
 void apply_format_switch(const std::string& arg, Settings& settings) {
     if (arg.size() < 3) return;
     if (int row = format_for_letter(arg[2])) settings.forced_format = row;
@@ -109,7 +117,7 @@ ParseResult parse_arguments(const std::vector<std::string>& args, Settings& sett
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "/?") return {ParseOutcome::Help, {}};
         if (arg == "--version") return {ParseOutcome::Version, {}};
-        if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+        if (is_switch(arg)) {
             char letter = arg.size() > 1 ? upper(arg[1]) : '\0';
             switch (letter) {
             case 'X': settings.x_density = parse_decimal(arg.c_str() + 2); break;
