@@ -43,7 +43,10 @@ struct Format {
 };
 
 const Format formats[] = {
-    {"wpg", "/fw", "wpg", {"gm"}, {"gm convert WPG:{} pbm:-"}},
+    // libwpg embeds the bitmap in its SVG as a base64 BMP, which netpbm reads.
+    {"wpg", "/fw", "wpg", {"gm", "wpg2svg", "bmptopnm", "base64"},
+     {"gm convert WPG:{} pbm:-",
+      "wpg2svg {} | sed -n 's/.*base64,\\([^\"]*\\)\".*/\\1/p' | base64 -d | bmptopnm 2>/dev/null"}},
     {"tiff_intel", "/ft", "tif", {"gm", "tifftopnm"}, {"tifftopnm {} 2>/dev/null", "gm convert TIFF:{} pbm:-"}},
     {"tiff_motorola", "/ft-1", "tif", {"gm", "tifftopnm"}, {"tifftopnm {} 2>/dev/null", "gm convert TIFF:{} pbm:-"}},
     {"pcx", "/fp", "pcx", {"gm", "pcxtoppm"}, {"pcxtoppm {} 2>/dev/null", "gm convert PCX:{} pbm:-"}},
