@@ -32,12 +32,8 @@ struct ShownNames {
     std::string output;
 };
 
-struct Announcement {
-    const ShownNames* names;
-};
-
 void print_picture_report(const ImageInfo& info, void* context) {
-    const ShownNames& names = *static_cast<Announcement*>(context)->names;
+    const ShownNames& names = *static_cast<const ShownNames*>(context);
     std::printf("First Publisher %dx%d file:\n%s to %s\n", static_cast<std::int16_t>(info.width),
                 static_cast<std::int16_t>(info.height), names.input.c_str(), names.output.c_str());
     std::uint32_t w = std::uint32_t{info.width} * 1000u / info.x_density;
@@ -123,8 +119,8 @@ FileOutcome convert_match(RunState& run, const std::string& match, int& status) 
     DerivedOutput derived = derive_output(settings, run.input_name, match, run.output, run.conversion_count);
     ShownNames names = {to_upper_ascii(run.input_name), to_upper_ascii(derived.output_name)};
 
+    if (!names_a_picture(run.input_name)) return FileOutcome::Skipped;
     std::string extension = to_lower_ascii(file_extension(run.input_name));
-    if (extension != "art" && extension != "mac" && extension != "pub") return FileOutcome::Skipped;
 
     std::FILE* in = open_stream(system_path(run.input_name), "rb");
     if (!in) {
@@ -161,10 +157,9 @@ FileOutcome convert_match(RunState& run, const std::string& match, int& status) 
         status = fail(ERR_NO_MEMORY, "Not enough memory available!", "");
         return FileOutcome::Fatal;
     }
-    Announcement announcement = {&names};
     ConvertOutcome outcome = convert_picture(picture.info, picture.source, format, settings.reverse_video,
                                              settings.option_number, out, row.get(),
-                                             print_picture_report, &announcement);
+                                             print_picture_report, &names);
     if (outcome.failed != ConvertStage::Done) {
         status = report_conversion_failure(outcome, names);
         return FileOutcome::Fatal;
