@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/help_screen.h"
 #include "support/support.h"
 
 namespace {
@@ -399,18 +400,6 @@ TEST(Run, TailLostAtCloseIsAFailedTrailer) {
     EXPECT_EQ(read_file(d / "E.ART"), art_header_only(16, 0));
 }
 
-const std::string first_page =
-    "Usage: PIXSHIFT fname1 [fname2] [options] ...\n"
-    "where: fname1.ART ... PFS: First Publisher ART input file\n"
-    "   or  fname1.MAC ... PFS: First Publisher MAC input file\n"
-    "   or  fname1.PUB ... PFS: First Publisher PUB input file (graphic only)\n"
-    "       fname2.WPG ... Word Perfect 5 WPG output file (default: fname1.WPG)\n"
-    "   or  fname2.TIF ... Aldus/Microsoft TIFF format output file\n"
-    "   or  fname2.BIT ... Lotus Manuscript BIT output file\n"
-    "   or  fname2.IMG ... GEM IMG format output file\n"
-    "   or  fname2.GIF ... CompuServe GIF format output file\n"
-    "   or  fname2.PCX ... PC Paintbrush PCX format output file\n";
-const std::string prompt = "\nMore Help? [Y]/N: \r                 \r";
 
 int count_of(const std::string& haystack, const std::string& needle) {
     int n = 0;
@@ -422,7 +411,7 @@ TEST(Help, FirstPageThenTheKeyDecides) {
     TempDir d;
     RunResult no = run_pixshift(d.path, {}, "n");
     EXPECT_EQ(no.status, 0);
-    EXPECT_EQ(no.out, banner + first_page + prompt);
+    EXPECT_EQ(no.out, banner + help_pages[0] + prompt_and_erase);
     EXPECT_EQ(no.err, "");
 
     struct { std::string keys; int pages; } cases[] = {
@@ -432,21 +421,21 @@ TEST(Help, FirstPageThenTheKeyDecides) {
     for (const auto& c : cases) {
         RunResult r = run_pixshift(d.path, {}, c.keys);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(count_of(r.out, prompt), c.pages) << "keys '" << c.keys << "'";
+        EXPECT_EQ(count_of(r.out, prompt_and_erase), c.pages) << "keys '" << c.keys << "'";
     }
 }
 
 TEST(Help, ExtendedKeyEndsTheHelpAndItsSecondByteIsDropped) {
     TempDir d;
     RunResult r = run_pixshift(d.path, {}, std::string("\0Hy", 3));
-    EXPECT_EQ(r.out, banner + first_page + prompt);
+    EXPECT_EQ(r.out, banner + help_pages[0] + prompt_and_erase);
 }
 
 TEST(Help, AllPagesEndWithoutAPrompt) {
     TempDir d;
     RunResult r = run_pixshift(d.path, {}, "yyyy");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count_of(r.out, prompt), 4);
+    EXPECT_EQ(count_of(r.out, prompt_and_erase), 4);
     std::string tail = "PC Paintbrush is a registered trademark of ZSoft Corporation.\n";
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);

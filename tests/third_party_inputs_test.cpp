@@ -31,18 +31,23 @@ void expect_both_decoders_see(const TempDir& d, const std::string& wpg, const Bi
 
 class ArtFromOtherTools : public ::testing::TestWithParam<int> {};
 
+// Writes the test picture as a PBM, lets `command` turn it into x.art, and
+// converts that: both decoders must see the PBM's pixels.
+void expect_art_from_tool_converts_exactly(const std::string& command, int width) {
+    TempDir d;
+    Bitmap picture = make_test_picture(width, 23);
+    write_file(d / "x.pbm", to_pbm(picture));
+    ASSERT_EQ(run_shell(command, d.path).status, 0);
+    RunResult r = run_pixshift(d.path, {"x.art"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_both_decoders_see(d, d / "x.wpg", picture);
+}
+
 TEST_P(ArtFromOtherTools, GraphicsMagickArtConvertsExactly) {
     REQUIRE_TOOL("gm");
     REQUIRE_TOOL("wpg2svg");
     REQUIRE_TOOL("bmptopnm");
-    int width = GetParam();
-    TempDir d;
-    Bitmap picture = make_test_picture(width, 23);
-    write_file(d / "x.pbm", to_pbm(picture));
-    ASSERT_EQ(run_shell("gm convert x.pbm ART:x.art", d.path).status, 0);
-    RunResult r = run_pixshift(d.path, {"x.art"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    expect_both_decoders_see(d, d / "x.wpg", picture);
+    expect_art_from_tool_converts_exactly("gm convert x.pbm ART:x.art", GetParam());
 }
 
 TEST_P(ArtFromOtherTools, ImageMagickArtConvertsExactly) {
@@ -54,14 +59,7 @@ TEST_P(ArtFromOtherTools, ImageMagickArtConvertsExactly) {
         if (running_in_ci()) FAIL() << "ImageMagick convert missing under CI";
         GTEST_SKIP() << "ImageMagick not installed, test skipped";
     }
-    int width = GetParam();
-    TempDir d;
-    Bitmap picture = make_test_picture(width, 23);
-    write_file(d / "x.pbm", to_pbm(picture));
-    ASSERT_EQ(run_shell("convert x.pbm ART:x.art", d.path).status, 0);
-    RunResult r = run_pixshift(d.path, {"x.art"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    expect_both_decoders_see(d, d / "x.wpg", picture);
+    expect_art_from_tool_converts_exactly("convert x.pbm ART:x.art", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ArtFromOtherTools, ::testing::Values(1, 7, 8, 9, 16, 17, 100, 2041));

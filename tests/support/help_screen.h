@@ -1,0 +1,12 @@
+// The help screen as the program must print it, typed out for the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The banner's first line, with its line break.
+extern const std::string banner_line;
+// The page-break prompt followed by the erasing of the key's line.
+extern const std::string prompt_and_erase;
+// The five pages of the help screen, as printed.
+extern const std::vector<std::string> help_pages;
