@@ -140,6 +140,9 @@ TEST(FileNames, SuppliedExtensionFollowsTheCaseOfTheName) {
     EXPECT_EQ(change_to_supplied_extension("lower/PIC.ART", "gif"), "lower/PIC.GIF");
     EXPECT_EQ(change_to_supplied_extension(".", "wpg"), ".WPG");
     EXPECT_EQ(change_to_supplied_extension("123", "pcx"), "123.PCX");
+    // ":" ends a component as "\" and "/" do.
+    EXPECT_EQ(change_to_supplied_extension("a:OUT", "wpg"), "a:OUT.WPG");
+    EXPECT_EQ(change_to_supplied_extension("A:out", "tif"), "A:out.tif");
 }
 
 struct NamingCase {

@@ -1,6 +1,8 @@
 // Faults of the driver met on the way and mended: directory entries whose
-// names hold the separators of this program's naming, an output name that
-// is a FIFO, and standard streams closed at the start.
+// names hold the separators of this program's naming, output names that are
+// links or FIFOs, directories that cannot be listed, a standard output that
+// cannot be written, a file-size limit, and standard streams closed at the
+// start.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,27 +11,166 @@
 
 namespace {
 
-TEST(SeparatorNames, AMatchHoldingABackslashOrColonNeitherStopsTheRunNorRedirectsIt) {
+TEST(SeparatorNames, APictureNameHoldingABackslashOrColonIsReportedAndTheRunGoesOn) {
     TempDir d;
     ASSERT_EQ(mkdir((d / "x").c_str(), 0755), 0);
     write_file(d / "x/y.art", sample("sample_packed.art"));
     write_file(d / "x\\y.art", sample("sample_plain.art"));
     write_file(d / "a:b.art", sample("sample_plain.art"));
+    write_file(d / "c:d.txt", std::string("not a picture\n"));
     write_file(d / "z.art", sample("sample_plain.art"));
     Snapshot before = snapshot(d.path);
     Snapshot inside = snapshot(d / "x");
     // Such a name cannot be named as one file (it would be taken apart into a
-    // directory and a file), so the search passes it by like a hidden file;
-    // before, "x\y.art" was read as x/y.art and written to x/y.wpg, and the
-    // file after "a:b.art" was looked for as "a:z.art", which ended the run.
-    RunResult r = run_guarded(d.path, {"*.art"});
+    // directory and a file): a picture is reported and skipped, any other
+    // file passed by. Before, "x\y.art" was read as x/y.art and written to
+    // x/y.wpg, and the file after "a:b.art" was looked for as "a:z.art".
+    RunResult r = run_guarded(d.path, {"*.*"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Error #8106: Name can't be used: A:B.ART\n"
+                     "Error #8106: Name can't be used: X\\Y.ART\n");
     EXPECT_EQ(r.out, fault_banner + "First Publisher 229x101 file:\nZ.ART to Z.WPG\n"
                      "\"Natural\" picture size is 3.180W x 1.402H inches.\n" + conversions_completed(1));
     EXPECT_EQ(list_dir(d / "x"), std::vector<std::string>{"y.art"});
     expect_unchanged(d.path, before);
     expect_unchanged(d / "x", inside);
+}
+
+// An output name that is a link writes into the file it resolves to; A.ART
+// and B.ART must come through every case untouched.
+TEST(LinkedOutputs, ALinkThatReachesAPictureIsRefusedAndADanglingOneIsFollowed) {
+    struct Case {
+        const char* setup;  // shell commands run in the directory
+        std::vector<std::string> args;
+        std::string err;
+        int converted;
+        const char* created;  // a file the run must create, or ""
+    } cases[] = {
+        // The link is refused for A.ART as the input, then for B.ART as a picture.
+        {"ln -s A.ART NEW.TIF", {"*.ART", "NEW.TIF"},
+         "Error #8104: Output would replace input: NEW.TIF\n"
+         "Error #8105: Output would replace a picture: NEW.TIF\n", 0, ""},
+        {"ln B.ART COPY.WPG", {"A.ART", "COPY.WPG"}, "Error #8105: Output would replace a picture: COPY.WPG\n", 0, ""},
+        {"mkdir out && ln B.ART out/B.ART && ln out/B.ART out/COPY.WPG", {"A.ART", "out/COPY.WPG"},
+         "Error #8105: Output would replace a picture: OUT/COPY.WPG\n", 0, ""},
+        {"mkdir -p other out && cp A.ART other/P.ART && ln -s ../other/P.ART out/L.GIF", {"A.ART", "out/L.GIF"},
+         "Error #8105: Output would replace a picture: OUT/L.GIF\n", 0, ""},
+        {"ln B.ART DATA && ln -s DATA NEW.PCX", {"A.ART", "NEW.PCX"},
+         "Error #8105: Output would replace a picture: NEW.PCX\n", 0, ""},
+        {"ln -s missing.tif NEW.TIF", {"A.ART", "NEW.TIF"}, "", 1, "missing.tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        TempDir d;
+        write_file(d / "A.ART", Bytes{0, 0, 8, 0, 0, 0, 1, 0, 0x55, 0});
+        write_file(d / "B.ART", Bytes{0, 0, 8, 0, 0, 0, 1, 0, 0xAA, 0});
+        ASSERT_EQ(run_shell(c.setup, d.path).status, 0);
+        Snapshot before = snapshot(d.path);
+        RunResult r = run_guarded(d.path, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_NE(r.out.find(conversions_completed(c.converted)), std::string::npos) << r.out;
+        if (*c.created) {
+            EXPECT_GT(read_file(d / c.created).size(), 0u);
+        }
+        EXPECT_TRUE(read_file(d / "A.ART") == (Bytes{0, 0, 8, 0, 0, 0, 1, 0, 0x55, 0}));
+        EXPECT_TRUE(read_file(d / "B.ART") == (Bytes{0, 0, 8, 0, 0, 0, 1, 0, 0xAA, 0}));
+        if (!*c.created) {
+            expect_unchanged(d.path, before);
+        }
+    }
+}
+
+TEST(UnlistableDirectories, AreFatalWithTheSystemsNumberWhileAMissingOneIsNoMatch) {
+    REQUIRE_TOOL("setpriv");
+    TempDir d;
+    std::string binary = reachable_binary(d.path);
+    ASSERT_EQ(mkdir((d / "sub").c_str(), 0755), 0);
+    write_file(d / "sub/a.art", sample("sample_plain.art"));
+    chmod((d / "sub").c_str(), 0311);  // entered but not listed
+    write_file(d / "a.art", sample("sample_plain.art"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        int status;
+    } cases[] = {
+        {{"sub/a"}, "Error #13: Can't search: SUB/A.ART\n", 1},
+        {{"sub\\*.*", "out/"}, "Error #13: Can't search: SUB\\*.*\n", 1},
+        {{"a.art/x.art"}, "Error #20: Can't search: A.ART/X.ART\n", 1},
+        {{"missing/a.art"}, "", 0},
+        {{"nothing*.mac"}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        RunResult r = run_guarded(d.path, c.args, true, binary);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, fault_banner + (c.status == 0 ? conversions_completed(0) : ""));
+    }
+    chmod((d / "sub").c_str(), 0755);
+    EXPECT_EQ(list_dir(d / "sub"), std::vector<std::string>{"a.art"});
+}
+
+// Runs the program with standard output on a full device.
+RunResult run_into_full_stdout(const std::string& cwd, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full </dev/null", pixshift_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv, cwd);
+}
+
+TEST(FullStandardOutput, IsReportedOnEveryPathAndConvertedFilesStay) {
+    TempDir d;
+    write_file(d / "pic.art", sample("sample_plain.art"));
+    write_file(d / "cut.art", Bytes{0, 0, 5, 0, 0});
+    ASSERT_EQ(run_guarded(d.path, {"pic.art", "ref.tif"}).status, 0);
+    const std::string lost = "Error #28: Can't write to standard output\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"pic.art", "out.tif"}, lost},
+        {{"--help"}, lost},
+        {{"--version"}, lost},
+        {{"/q"}, "Error #8100: Unknown switch: /q\n" + lost},
+        {{"cut.art"}, "Error #8103: Can't read header of: CUT.ART\n" + lost},
+        {{"nothing*.art"}, lost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        RunResult r = run_into_full_stdout(d.path, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_TRUE(read_file(d / "out.tif") == read_file(d / "ref.tif"));
+}
+
+TEST(FileSizeLimit, FailsTheWriteWithEfbigAtTheStageItFallsIn) {
+    REQUIRE_TOOL("prlimit");
+    TempDir d;
+    write_file(d / "page.mac", sample("sample_bare.mac"));
+    write_file(d / "pic.art", sample("sample_plain.art"));
+    struct Case {
+        const char* limit;
+        const char* input;
+        std::string report;
+        std::string err;
+    } cases[] = {
+        // 52014 bytes of TIFF: the first full buffer passes the limit.
+        {"--fsize=4096", "page.mac", "First Publisher 576x720 file:\nPAGE.MAC to OUT.TIF\n"
+                                     "\"Natural\" picture size is 8.000W x 10.000H inches.\n",
+         "Error #27: Can't write image data: OUT.TIF\n"},
+        // 3103 bytes: all of it still in the buffer until the closing flush.
+        {"--fsize=1000", "pic.art", "First Publisher 229x101 file:\nPIC.ART to OUT.TIF\n"
+                                    "\"Natural\" picture size is 3.180W x 1.402H inches.\n",
+         "Error #27: Can't write trailer: OUT.TIF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        RunResult r = run_process({"prlimit", c.limit, pixshift_binary(), c.input, "out.tif"}, d.path);
+        EXPECT_EQ(r.status, 1);  // not 128 + SIGXFSZ
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, fault_banner + c.report);
+    }
 }
 
 TEST(FifoOutput, WithoutAReaderIsRefusedInsteadOfWaitedFor) {

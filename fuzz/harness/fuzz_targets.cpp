@@ -175,14 +175,14 @@ std::string fuzz_command_line(const std::uint8_t* data, std::size_t size) {
     if (std::string v = check_settings(settings); !v.empty()) return v;
     if (settings.input_name.empty()) return "";
 
-    std::string input_name = settings.input_name;
-    const std::string pattern = file_node(input_name);
+    const std::string search_directory = file_directory(settings.input_name);
+    const std::string pattern = file_node(settings.input_name);
     DerivedOutput previous;
     long count = 0;
     for (const std::string& match : matches) {
         if (!name_matches(match, match)) return "a name does not match itself";
         (void)name_matches(pattern, match);
-        input_name = make_path(file_directory(input_name), match);
+        const std::string input_name = make_path(search_directory, match);
         DerivedOutput derived = derive_output(settings, input_name, match, previous, count);
         if (std::string v = check_derived(settings, derived, previous, count); !v.empty()) return v;
         (void)system_path(derived.output_name);

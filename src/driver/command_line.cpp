@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "driver/report.h"
+
 const char* const banner_first_line =
     "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers";
 
@@ -147,10 +149,10 @@ void show_help(KeyReader read_key) {
             continue;
         }
         std::printf("\nMore Help? [Y]/N: ");
-        std::fflush(stdout);
+        flush_standard_output();
         int key = read_key();
         std::printf("\r                 \r");
         if (key != 'y' && key != 'Y' && key != 13 && key != 10) break;
     }
-    std::fflush(stdout);
+    flush_standard_output();
 }

@@ -1,8 +1,10 @@
 #include "driver/conversion_run.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -21,7 +23,6 @@ enum class FileOutcome { Converted, Skipped, Fatal };
 
 struct RunState {
     const Settings& settings;
-    std::string input_name;
     DerivedOutput output;
     long conversion_count = 0;
 };
@@ -79,14 +80,49 @@ bool same_file(std::FILE* in, const std::string& output_path) {
            input_stat.st_dev == output_stat.st_dev && input_stat.st_ino == output_stat.st_ino;
 }
 
-bool names_a_picture(const std::string& name) {
-    std::string extension = to_lower_ascii(file_extension(name));
-    return extension == "art" || extension == "mac" || extension == "pub";
-}
+bool names_a_picture(const std::string& name) { return is_picture_extension(file_extension(name)); }
 
 bool file_exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// True when a picture file of `directory` ("" for the current one) is the
+// file with this identity.
+bool is_picture_of(const std::string& directory, const struct stat& target) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (names_a_picture(entry->d_name) && stat((directory + entry->d_name).c_str(), &st) == 0 &&
+            st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// An existing output that is a symbolic link, or one of several hard links,
+// writes into the file it resolves to: true when that file is a picture, by
+// its own name or as a picture of the search directory or the output's
+// directory. A hard link to a picture in a third directory is not found.
+// A dangling link replaces nothing.
+bool link_reaches_picture(const std::string& output_path, const std::string& search_directory) {
+    struct stat link, target;
+    if (lstat(output_path.c_str(), &link) != 0) return false;
+    if (!S_ISLNK(link.st_mode) && link.st_nlink <= 1) return false;
+    if (stat(output_path.c_str(), &target) != 0) return false;
+    if (S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(output_path.c_str(), resolved) && names_a_picture(resolved)) return true;
+    }
+    // The system's directory of the path, which a ":" does not end.
+    std::string output_directory = output_path.substr(0, output_path.rfind('/') + 1);
+    return is_picture_of(search_directory, target) ||
+           (output_directory != search_directory && is_picture_of(output_directory, target));
 }
 
 int report_conversion_failure(const ConvertOutcome& outcome, const ShownNames& names) {
@@ -115,14 +151,21 @@ Status close_output(std::FILE* out) {
 // exit status of a fatal outcome.
 FileOutcome convert_match(RunState& run, const std::string& match, int& status) {
     const Settings& settings = run.settings;
-    run.input_name = make_path(file_directory(run.input_name), match);
-    DerivedOutput derived = derive_output(settings, run.input_name, match, run.output, run.conversion_count);
-    ShownNames names = {to_upper_ascii(run.input_name), to_upper_ascii(derived.output_name)};
+    // The typed directory, never the previous match's: a match holding ":"
+    // would move it.
+    const std::string search_directory = file_directory(settings.input_name);
+    const std::string input_name = make_path(search_directory, match);
+    DerivedOutput derived = derive_output(settings, input_name, match, run.output, run.conversion_count);
+    ShownNames names = {to_upper_ascii(input_name), to_upper_ascii(derived.output_name)};
 
-    if (!names_a_picture(run.input_name)) return FileOutcome::Skipped;
-    std::string extension = to_lower_ascii(file_extension(run.input_name));
+    if (holds_separator(match)) {
+        report_error(ERR_UNUSABLE_NAME, "Name can't be used: ", names.input);
+        return FileOutcome::Skipped;
+    }
+    if (!names_a_picture(input_name)) return FileOutcome::Skipped;
+    std::string extension = to_lower_ascii(file_extension(input_name));
 
-    std::FILE* in = open_stream(system_path(run.input_name), "rb");
+    std::FILE* in = open_stream(system_path(input_name), "rb");
     if (!in) {
         status = fail(errno, "Can't use: ", names.input);
         return FileOutcome::Fatal;
@@ -139,8 +182,10 @@ FileOutcome convert_match(RunState& run, const std::string& match, int& status) 
         return FileOutcome::Skipped;
     }
     // A shell expands an unquoted *.ART into names, the second of which then
-    // reads as the output name: never write over an existing picture file.
-    if (names_a_picture(derived.output_name) && file_exists(output_path)) {
+    // reads as the output name: never write over an existing picture file,
+    // neither by its name nor through a link.
+    if ((names_a_picture(derived.output_name) && file_exists(output_path)) ||
+        link_reaches_picture(output_path, system_path(search_directory))) {
         report_error(ERR_REPLACES_PICTURE, "Output would replace a picture: ", names.output);
         close_stream(in);
         return FileOutcome::Skipped;
@@ -279,9 +324,11 @@ ConvertOutcome convert_picture(const ImageInfo& info, const PictureSource& sourc
 }
 
 int run_conversions(const Settings& settings) {
-    RunState run{settings, settings.input_name, {}, 0};
+    RunState run{settings, {}, 0};
     DirectorySearch search;
-    if (!settings.input_name.empty() && start_search(settings.input_name, search)) {
+    if (!settings.input_name.empty()) {
+        if (int listing = start_search(settings.input_name, search))
+            return fail(listing, "Can't search: ", to_upper_ascii(settings.input_name));
         std::string match;
         while (next_match(search, match)) {
             int status = 0;
@@ -289,6 +336,5 @@ int run_conversions(const Settings& settings) {
         }
     }
     std::printf("%ld conversion(s) completed.\n", run.conversion_count);
-    std::fflush(stdout);
     return 0;
 }

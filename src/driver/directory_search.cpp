@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "driver/file_names.h"
 
@@ -39,20 +40,34 @@ bool name_matches(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-bool start_search(const std::string& pattern, DirectorySearch& search) {
+// A name holding a separator has no DOS extension of its own: the one after
+// its last "." says whether it looks like a picture.
+static bool looks_like_picture(const std::string& entry_name) {
+    std::size_t dot = entry_name.rfind('.');
+    return dot != std::string::npos && is_picture_extension(entry_name.substr(dot + 1, 3));
+}
+
+bool holds_separator(const std::string& entry_name) {
+    return entry_name.find_first_of("\\:") != std::string::npos;
+}
+
+int start_search(const std::string& pattern, DirectorySearch& search) {
     search = DirectorySearch{};
     std::string directory = system_path(file_directory(pattern));
     std::string node = file_node(pattern);
-    if (node.empty()) return false;
+    if (node.empty()) return 0;
+    errno = 0;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return false;
+    if (!dir) return errno == ENOENT ? 0 : errno;
     bool pattern_is_hidden = node[0] == '.';
-    while (dirent* entry = readdir(dir)) {
+    // readdir leaves errno alone at the end of the listing and sets it on a
+    // failure part-way through.
+    for (errno = 0; dirent* entry = readdir(dir); errno = 0) {
         std::string name = entry->d_name;
         if (name[0] == '.' && !pattern_is_hidden) continue;
-        // "\" and ":" separate names in this program's naming: a name that
-        // holds one would be taken apart into a directory and another file.
-        if (name.find_first_of("\\:") != std::string::npos) continue;
+        // Such a name cannot be used; only one that looks like a picture is
+        // kept, for the run to say so.
+        if (holds_separator(name) && !looks_like_picture(name)) continue;
         if (!name_matches(node, name)) continue;
         // The entry's own type saves a stat for the common case; links and
         // file systems that give no type are looked at.
@@ -61,9 +76,14 @@ bool start_search(const std::string& pattern, DirectorySearch& search) {
         if (!regular) continue;
         search.matches.push_back(std::move(name));
     }
+    int listing_failure = errno;
     closedir(dir);
+    if (listing_failure) {
+        search.matches.clear();
+        return listing_failure;
+    }
     std::sort(search.matches.begin(), search.matches.end());
-    return !search.matches.empty();
+    return 0;
 }
 
 bool next_match(DirectorySearch& search, std::string& name) {

@@ -13,8 +13,15 @@ struct DirectorySearch {
 
 // Lists the directory part of `pattern` ("\" read as "/", empty meaning the
 // current directory) and keeps the regular files whose names match its last
-// component. False when nothing matches.
-[[nodiscard]] bool start_search(const std::string& pattern, DirectorySearch& search);
+// component. A name holding "\" or ":" is kept only when it looks like a
+// picture (see holds_separator), so that it can be reported. Returns 0, also
+// when nothing matches or the directory does not exist, or the system's
+// number when the directory cannot be listed.
+[[nodiscard]] int start_search(const std::string& pattern, DirectorySearch& search);
+
+// True for a directory entry whose name holds "\" or ":": the DOS-style
+// naming would take it apart into a directory and another file.
+[[nodiscard]] bool holds_separator(const std::string& entry_name);
 
 // The next match's name, false when there is none.
 [[nodiscard]] bool next_match(DirectorySearch& search, std::string& name);

@@ -47,7 +47,7 @@ std::string change_to_supplied_extension(const std::string& name, const std::str
     std::size_t dot = extension_dot(name);
     std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     std::size_t start = stem.size();
-    while (start > 0 && stem[start - 1] != '\\' && stem[start - 1] != '/') --start;
+    while (start > 0 && !is_separator(stem[start - 1])) --start;
     bool has_lower = false;
     for (std::size_t i = start; i < stem.size(); ++i) has_lower |= stem[i] >= 'a' && stem[i] <= 'z';
     return change_extension(name, has_lower ? to_lower_ascii(extension) : to_upper_ascii(extension));
@@ -70,6 +70,11 @@ bool equals_ignore_case(const std::string& a, const std::string& b) {
 }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+bool is_picture_extension(const std::string& extension) {
+    std::string lower = to_lower_ascii(extension);
+    return lower == "art" || lower == "mac" || lower == "pub";
+}
 
 std::string system_path(std::string name) {
     for (char& c : name)

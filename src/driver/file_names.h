@@ -27,5 +27,7 @@ std::string to_upper_ascii(std::string s);
 std::string to_lower_ascii(std::string s);
 bool equals_ignore_case(const std::string& a, const std::string& b);
 bool has_wildcard(const std::string& s);
+// ART, MAC and PUB, in any case: the extensions of the pictures this program reads.
+bool is_picture_extension(const std::string& extension);
 // The name as the file system knows it: every "\" becomes "/".
 std::string system_path(std::string name);

@@ -31,6 +31,7 @@ inline constexpr Status ERR_WRITE_FAILED = 8102;
 inline constexpr Status ERR_READ_FAILED = 8103;
 inline constexpr Status ERR_SAME_FILE = 8104;
 inline constexpr Status ERR_REPLACES_PICTURE = 8105;
+inline constexpr Status ERR_UNUSABLE_NAME = 8106;
 
 // The three operations every writer provides.
 using WriteHeaderFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,9 +20,7 @@ static void keep_standard_streams_apart() {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
 }
 
-int main(int argc, char** argv) {
-    keep_standard_streams_apart();
-    std::vector<std::string> args(argv + 1, argv + argc);
+static int run(const std::vector<std::string>& args) {
     Settings settings;
     ParseResult parsed = parse_arguments(args, settings);
     if (parsed.outcome == ParseOutcome::Version) {
@@ -36,4 +35,13 @@ int main(int argc, char** argv) {
     case ParseOutcome::Run: break;
     }
     return run_conversions(settings);
+}
+
+int main(int argc, char** argv) {
+    keep_standard_streams_apart();
+    // A file-size limit then fails the write with EFBIG, reported like any
+    // failed write, instead of killing the process with its messages unsaid.
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = run(std::vector<std::string>(argv + 1, argv + argc));
+    return finish_standard_output(status);
 }

@@ -25,11 +25,21 @@ std::vector<OpenStream>& open_streams() {
     return streams;
 }
 
+// The number of the first failed flush of standard output, kept for the
+// report at the end; 0 while none failed.
+int standard_output_failure = 0;
+
 }  // namespace
+
+void flush_standard_output() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && standard_output_failure == 0)
+        standard_output_failure = errno ? errno : ERR_WRITE_FAILED;
+}
 
 void report_error(int number, const char* text, const std::string& name) {
     // Standard output first, so both streams interleave in order in one file.
-    std::fflush(stdout);
+    flush_standard_output();
     std::fprintf(stderr, "Error #%d: %s%s\n", number, text, name.c_str());
     std::fflush(stderr);
 }
@@ -87,4 +97,14 @@ void close_all_streams() {
         std::fclose(streams.back().stream);
         streams.pop_back();
     }
+}
+
+int finish_standard_output(int status) {
+    flush_standard_output();
+    if (!std::ferror(stdout)) return status;
+    // A failed printf leaves only the error indicator behind.
+    int number = standard_output_failure ? standard_output_failure : ERR_WRITE_FAILED;
+    std::fprintf(stderr, "Error #%d: Can't write to standard output\n", number);
+    std::fflush(stderr);
+    return 1;
 }

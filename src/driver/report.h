@@ -23,3 +23,12 @@ void report_error(int number, const char* text, const std::string& name);
 int close_stream(std::FILE* stream);
 
 void close_all_streams();
+
+// Flushes standard output, keeping the number of its first failure for
+// finish_standard_output.
+void flush_standard_output();
+
+// Flushes standard output at the end of the program and reports a write to
+// it that failed at any time: messages lost on a full disk must not pass for
+// a successful run. Returns `status`, or 1 after such a failure.
+[[nodiscard]] int finish_standard_output(int status);
