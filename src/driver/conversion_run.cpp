@@ -11,6 +11,7 @@
 #include "driver/directory_search.h"
 #include "driver/file_names.h"
 #include "driver/report.h"
+#include "platform/platform.h"
 #include "readers/art_reader.h"
 #include "readers/mac_reader.h"
 

@@ -3,6 +3,7 @@
 // program's own error numbers and the table of output formats.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -55,7 +56,11 @@ inline constexpr int DEFAULT_FORMAT = 2;  // WPG
 extern const OutputFormat output_formats[OUTPUT_FORMAT_COUNT];
 
 // The status a failed write leaves: errno when the system set one, else 8102.
-[[nodiscard]] Status write_failure_status();
+[[nodiscard]] inline Status write_failure_status() {
+    return errno != 0 ? static_cast<Status>(errno) : ERR_WRITE_FAILED;
+}
 
 // The status a failed read leaves: errno when the system set one, else 8103.
-[[nodiscard]] Status read_failure_status();
+[[nodiscard]] inline Status read_failure_status() {
+    return errno != 0 ? static_cast<Status>(errno) : ERR_READ_FAILED;
+}

@@ -1,7 +1,5 @@
 #include "driver/image_info.h"
 
-#include <cerrno>
-
 #include "writers/gem_img.h"
 #include "writers/gif.h"
 #include "writers/manuscript.h"
@@ -22,11 +20,3 @@ const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"gif", gif::write_header, gif::write_image_data, gif::write_trailer},
     {"pcx", pcx::write_header, pcx::write_image_data, pcx::write_trailer},
 };
-
-Status write_failure_status() {
-    return errno != 0 ? static_cast<Status>(errno) : ERR_WRITE_FAILED;
-}
-
-Status read_failure_status() {
-    return errno != 0 ? static_cast<Status>(errno) : ERR_READ_FAILED;
-}
