@@ -1,10 +1,14 @@
 // The help pager on a real terminal: keys are read one at a time without
-// echo, an arrow key is one extended key that ends the help and leaves none of
-// its bytes behind, and the terminal's settings come back afterwards.
+// echo, an arrow key or a UTF-8 character is one key that ends the help and
+// leaves none of its bytes behind, a stop and continue at the prompt keeps
+// that so, and the terminal's settings come back afterwards.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "support/support.h"
 
@@ -52,6 +56,38 @@ struct TerminalSession {
     void type(const std::string& keys) {
         usleep(100 * 1000);
         (void)!write(master, keys.data(), keys.size());
+    }
+
+    // The pty master reports the settings its terminal side has.
+    bool local_modes(tcflag_t& modes) const {
+        termios tio;
+        if (tcgetattr(master, &tio) != 0) return false;
+        modes = tio.c_lflag;
+        return true;
+    }
+    // Keys one at a time without echo, as the pager sets the terminal.
+    bool in_key_mode() const {
+        tcflag_t modes;
+        return local_modes(modes) && (modes & (ICANON | ECHO)) == 0;
+    }
+    // Line editing with echo, as a shell expects the terminal.
+    bool in_line_mode() const {
+        tcflag_t modes;
+        return local_modes(modes) && (modes & (ICANON | ECHO)) == (ICANON | ECHO);
+    }
+    bool wait_for_key_mode(int timeout_ms = 10000) {
+        for (int waited = 0; !in_key_mode(); waited += 10) {
+            if (waited >= timeout_ms) return false;
+            usleep(10 * 1000);
+        }
+        return true;
+    }
+
+    // Types once the pager has the terminal in key mode, so no fixed delay has
+    // to outlast a busy machine.
+    bool press(const std::string& keys) {
+        if (!wait_for_key_mode()) return false;
+        return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     }
 
     int exit_status() {
@@ -115,6 +151,86 @@ TEST(TerminalPager, InterruptAtThePromptRestoresTheTerminal) {
     ASSERT_TRUE(t.wait_for("\n", 2000));
     EXPECT_EQ(t.screen.find("-icanon"), std::string::npos) << t.screen;
     EXPECT_EQ(t.exit_status(), 0);
+}
+
+// Ctrl-Z at the prompt and a later fg, twice: each stop gives the terminal
+// back to the shell, and the key after them is still one key, unechoed. The
+// shell has job control, so the pager runs in a process group of its own as
+// under an interactive shell; the system would not stop it in an orphaned one.
+TEST(TerminalPager, KeyAfterStopAndContinueIsOneUnechoedKey) {
+    const std::string stop_and_continue = "echo stopped=$?; read -r go; fg >/dev/null; ";
+    TerminalSession t("set -m; " + shell_quote(pixshift_binary()) + "; " + stop_and_continue +
+                      stop_and_continue + "echo status=$?; read -r done");
+    const std::string resumed = "resume\r\n";
+    ASSERT_TRUE(t.wait_for(prompt));
+    for (int stops = 1; stops <= 2; ++stops) {
+        SCOPED_TRACE("stop " + std::to_string(stops));
+        ASSERT_TRUE(t.press("\x1a")) << "the pager never had the terminal in key mode";
+        ASSERT_TRUE(t.wait_for("stopped=148", 10000, stops));
+        EXPECT_TRUE(t.in_line_mode()) << "stopped with the terminal still in key mode";
+        t.type("resume\n");
+        ASSERT_TRUE(t.wait_for(resumed, 10000, stops));
+    }
+    ASSERT_TRUE(t.press("y")) << "continued with the terminal line-buffered and echoing";
+    ASSERT_TRUE(t.wait_for(prompt, 10000, 2));
+    ASSERT_TRUE(t.press("q"));
+    ASSERT_TRUE(t.wait_for("status=0"));
+    EXPECT_TRUE(t.in_line_mode()) << "terminal left in key mode";
+    t.type("\n");
+    EXPECT_EQ(t.exit_status(), 0);
+    // Only the prompt's own erasing follows the last continue, and "y" is one
+    // key: its page, then "q" ends the help.
+    EXPECT_EQ(t.screen.substr(t.screen.rfind(resumed) + resumed.size(), 1), "\r") << t.screen;
+    EXPECT_EQ(count_of(t.screen, prompt), 2) << t.screen;
+}
+
+struct MultiByteKey {
+    const char* name;
+    const char* bytes;
+};
+
+const MultiByteKey utf8_keys[] = {
+    {"e acute, two bytes", "\xc3\xa9"},
+    {"euro sign, three bytes", "\xe2\x82\xac"},
+    {"emoji, four bytes", "\xf0\x9f\x98\x80"},
+};
+
+TEST(TerminalPager, Utf8KeyEndsTheHelpAndLeavesNoByteBehind) {
+    std::vector<MultiByteKey> keys(std::begin(utf8_keys), std::end(utf8_keys));
+    keys.push_back({"a lead byte alone, which must not hang the prompt", "\xc3"});
+    for (const MultiByteKey& key : keys) {
+        SCOPED_TRACE(key.name);
+        TerminalSession t(shell_quote(pixshift_binary()) +
+                          "; echo status=$?; read -r rest; echo \"rest=[$rest]\"");
+        ASSERT_TRUE(t.wait_for(prompt));
+        ASSERT_TRUE(t.press(key.bytes));
+        ASSERT_TRUE(t.wait_for("status=0"));
+        t.type("after\n");
+        EXPECT_TRUE(t.wait_for("rest=[after]")) << t.screen;
+        EXPECT_EQ(count_of(t.screen, prompt), 1);
+        EXPECT_EQ(t.exit_status(), 0);
+    }
+}
+
+// From a pipe the pager reads the bytes a lead byte announces, so the next
+// reader of the same input starts after the character.
+TEST(TerminalPager, Utf8KeyFromAPipeIsOneKey) {
+    struct PipedInput {
+        std::string name, input, rest;
+    };
+    std::vector<PipedInput> inputs;
+    for (const MultiByteKey& key : utf8_keys)
+        inputs.push_back({key.name, std::string(key.bytes) + "after\n", "after"});
+    inputs.push_back({"cut short by the end of input", "\xe2\x82", ""});
+    for (const PipedInput& in : inputs) {
+        SCOPED_TRACE(in.name);
+        RunResult r = run_process(
+            {"/bin/sh", "-c", shell_quote(pixshift_binary()) + "; echo status=$?; read -r rest; echo \"rest=[$rest]\""},
+            ".", in.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(count_of(r.out, prompt), 1);
+        EXPECT_NE(r.out.find("status=0\nrest=[" + in.rest + "]\n"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

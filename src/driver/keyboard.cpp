@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace {
 
@@ -15,7 +16,26 @@ constexpr int ENTER = 13;
 constexpr int SEQUENCE_GAP_MS = 30;
 
 termios saved_terminal;
+termios key_terminal;  // saved_terminal without line editing or echo
 volatile std::sig_atomic_t terminal_changed = 0;
+// Set while the prompt waits for its key, so that a continue takes the
+// terminal again only then.
+volatile std::sig_atomic_t awaiting_key = 0;
+
+// These give the terminal back and then take their default action.
+constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+constexpr std::size_t RESTORING_COUNT = std::size(restoring_signals);
+struct sigaction restoring_action;
+
+struct PreviousHandlers {
+    struct sigaction restoring[RESTORING_COUNT];
+    struct sigaction resuming;
+};
+
+void enter_key_mode() {
+    terminal_changed = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal);
+}
 
 void restore_terminal() {
     if (terminal_changed) {
@@ -25,12 +45,52 @@ void restore_terminal() {
 }
 
 void restore_and_reraise(int sig) {
+    int saved_errno = errno;
     restore_terminal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+    errno = saved_errno;  // SIGTSTP comes back here once continued
 }
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+// Continued after Ctrl-Z: the stop gave the terminal back and left SIGTSTP at
+// its default, so take the terminal again and re-arm the stop handler, or the
+// key would be echoed and wait for Enter.
+void resume_at_prompt(int) {
+    if (!awaiting_key) return;
+    int saved_errno = errno;
+    enter_key_mode();
+    sigaction(SIGTSTP, &restoring_action, nullptr);
+    errno = saved_errno;
+}
+
+// The handlers block one another, so a continue cannot take the terminal again
+// between a fatal signal's restoring and its default action.
+sigset_t prompt_signal_mask() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int sig : restoring_signals) sigaddset(&mask, sig);
+    sigaddset(&mask, SIGCONT);
+    return mask;
+}
+
+void install_prompt_handlers(PreviousHandlers& previous) {
+    restoring_action = {};
+    restoring_action.sa_handler = restore_and_reraise;
+    restoring_action.sa_mask = prompt_signal_mask();
+    for (std::size_t i = 0; i < RESTORING_COUNT; ++i)
+        sigaction(restoring_signals[i], &restoring_action, &previous.restoring[i]);
+
+    struct sigaction resuming = {};
+    resuming.sa_handler = resume_at_prompt;
+    resuming.sa_mask = prompt_signal_mask();
+    sigaction(SIGCONT, &resuming, &previous.resuming);
+}
+
+void remove_prompt_handlers(const PreviousHandlers& previous) {
+    for (std::size_t i = 0; i < RESTORING_COUNT; ++i)
+        sigaction(restoring_signals[i], &previous.restoring[i], nullptr);
+    sigaction(SIGCONT, &previous.resuming, nullptr);
+}
 
 int read_byte() {
     unsigned char c;
@@ -46,38 +106,66 @@ bool more_bytes_follow() {
     return poll(&p, 1, SEQUENCE_GAP_MS) > 0 && (p.revents & POLLIN);
 }
 
-int read_terminal_key() {
-    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return read_byte();
-    struct sigaction previous[sizeof handled_signals / sizeof handled_signals[0]];
-    struct sigaction restoring = {};
-    restoring.sa_handler = restore_and_reraise;
-    sigemptyset(&restoring.sa_mask);
-    for (std::size_t i = 0; i < sizeof handled_signals / sizeof handled_signals[0]; ++i)
-        sigaction(handled_signals[i], &restoring, &previous[i]);
+// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
+int continuation_count(int byte) {
+    if (byte >= 0xC0 && byte <= 0xDF) return 1;
+    if (byte >= 0xE0 && byte <= 0xEF) return 2;
+    if (byte >= 0xF0 && byte <= 0xF7) return 3;
+    return 0;
+}
 
-    termios raw = saved_terminal;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    terminal_changed = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+// A byte typed with the key arrives with it; waiting no longer than the gap
+// keeps a lone lead byte or escape from hanging the prompt.
+bool skip_arrived_byte() {
+    return more_bytes_follow() && read_byte() >= 0;
+}
 
+// Whatever came with the key goes too, so none of it is left for the shell.
+void drain_arrived_bytes() {
+    while (skip_arrived_byte()) {
+    }
+}
+
+int read_key_bytes() {
     int key = read_byte();
     if (key == ESCAPE && more_bytes_follow()) {
-        while (more_bytes_follow() && read_byte() >= 0) {
-        }
-        key = 0;
+        drain_arrived_bytes();
+        return 0;
     }
+    int continuations = continuation_count(key);
+    if (continuations > 0) {
+        for (int i = 0; i < continuations && skip_arrived_byte(); ++i) {
+        }
+        drain_arrived_bytes();
+    }
+    return key;
+}
 
+int read_terminal_key() {
+    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return read_byte();
+    key_terminal = saved_terminal;
+    key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    key_terminal.c_cc[VMIN] = 1;
+    key_terminal.c_cc[VTIME] = 0;
+
+    PreviousHandlers previous;
+    install_prompt_handlers(previous);
+    awaiting_key = 1;
+    enter_key_mode();
+
+    int key = read_key_bytes();
+
+    awaiting_key = 0;
     restore_terminal();
-    for (std::size_t i = 0; i < sizeof handled_signals / sizeof handled_signals[0]; ++i)
-        sigaction(handled_signals[i], &previous[i], nullptr);
+    remove_prompt_handlers(previous);
     return key;
 }
 
 int read_piped_key() {
     int key = read_byte();
     if (key == 0) read_byte();  // the second code of an extended key
+    for (int i = continuation_count(key); i > 0 && read_byte() >= 0; --i) {
+    }
     return key;
 }
 
