@@ -78,7 +78,7 @@ std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
 std::string check_settings(const Settings& s) {
     if (s.input_name.size() > TYPED_NAME_LIMIT + 4) return "input name longer than 63 characters";
     if (s.output_name.size() > TYPED_NAME_LIMIT) return "output name longer than 59 characters";
-    if (s.forced_format < 0 || s.forced_format >= OUTPUT_FORMAT_COUNT || s.forced_format == 3)
+    if (s.forced_format < 0 || s.forced_format >= OUTPUT_FORMAT_COUNT || s.forced_format == FORMAT_SCG)
         return "forced format outside the lettered rows";
     if (!s.input_name.empty() && file_extension(s.input_name).empty()) return "input name without an extension";
     return "";
@@ -91,7 +91,7 @@ std::string check_derived(const Settings& s, const DerivedOutput& d, const Deriv
         if (d.format != previous.format) return "the format changed after the first conversion";
         if (!equals_ignore_case(file_extension(d.output_name), output_formats[d.format].extension))
             return "a later output without its format's extension";
-    } else if (s.forced_format != 0 && d.format != s.forced_format) {
+    } else if (s.forced_format != FORMAT_NONE && d.format != s.forced_format) {
         return "a forced format was not used";
     }
     return "";
@@ -134,7 +134,7 @@ std::string fuzz_conversion(const std::uint8_t* data, std::size_t size) {
     if (size < CONTROL) return "";
     ConversionRequest request;
     request.named = static_cast<NamedKind>(data[0] % 3);
-    request.format = 1 + data[1] % 8;
+    request.format = 1 + data[1] % (OUTPUT_FORMAT_COUNT - 1);
     request.option = static_cast<std::int16_t>(word_at(data + 2));
     request.reverse = data[4] & 1;
     request.typed_x = word_at(data + 5);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver/file_names.h"
 #include "driver/report.h"
 
 const char* const banner_first_line =
@@ -63,23 +64,11 @@ struct FormatLetter {
 };
 
 constexpr FormatLetter format_letters[] = {
-    {'T', 1}, {'W', 2}, {'B', 4}, {'R', 5}, {'I', 6}, {'G', 7}, {'P', 8},
+    {'T', FORMAT_TIF}, {'W', FORMAT_WPG}, {'B', FORMAT_BIT}, {'R', FORMAT_RLE},
+    {'I', FORMAT_IMG}, {'G', FORMAT_GIF}, {'P', FORMAT_PCX},
 };
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_skipped_space(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
-
-// True when the name has no extension: no "." after the last separator, or a
-// "." as its very last character.
-bool lacks_extension(const std::string& name) {
-    for (std::size_t i = name.size(); i > 0; --i) {
-        char c = name[i - 1];
-        if (c == '\\' || c == '/' || c == ':') return true;
-        if (c == '.') return i == name.size();
-    }
-    return true;
-}
 
 // A switch begins with "-" or "/". On this system an absolute path begins
 // with "/" too; no switch holds a second "/", so such an argument is a path.
@@ -109,8 +98,8 @@ std::uint16_t parse_decimal(const char* text) {
 
 int format_for_letter(char letter) {
     for (const auto& f : format_letters)
-        if (f.letter == upper(letter)) return f.row;
-    return 0;
+        if (f.letter == to_upper_ascii(letter)) return f.row;
+    return FORMAT_NONE;
 }
 
 ParseResult parse_arguments(const std::vector<std::string>& args, Settings& settings) {
@@ -120,7 +109,7 @@ ParseResult parse_arguments(const std::vector<std::string>& args, Settings& sett
         if (arg == "--help" || arg == "/?") return {ParseOutcome::Help, {}};
         if (arg == "--version") return {ParseOutcome::Version, {}};
         if (is_switch(arg)) {
-            char letter = arg.size() > 1 ? upper(arg[1]) : '\0';
+            char letter = arg.size() > 1 ? to_upper_ascii(arg[1]) : '\0';
             switch (letter) {
             case 'X': settings.x_density = parse_decimal(arg.c_str() + 2); break;
             case 'Y': settings.y_density = parse_decimal(arg.c_str() + 2); break;
@@ -132,7 +121,7 @@ ParseResult parse_arguments(const std::vector<std::string>& args, Settings& sett
         }
         std::string name = arg.substr(0, TYPED_NAME_LIMIT);
         if (names_seen == 0) {
-            if (lacks_extension(name)) name += ".art";
+            if (file_extension(name).empty()) name += ".art";
             settings.input_name = name;
         } else if (names_seen == 1) {
             settings.output_name = name;

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "driver/image_info.h"
+
 struct Settings {
     std::string input_name;   // first file name, "." and "art" appended when it has no extension
     std::string output_name;  // second file name, or empty
     std::uint16_t x_density = 0;  // 0: not given
     std::uint16_t y_density = 0;
     bool reverse_video = false;
-    int forced_format = 0;  // row of output_formats, 0 when none
+    int forced_format = FORMAT_NONE;  // row of output_formats
     std::int16_t option_number = 0;
 };
 
@@ -39,7 +41,7 @@ extern const char* const help_lines[HELP_LINE_COUNT];
 // character, the value wrapped to 16 bits.
 [[nodiscard]] std::uint16_t parse_decimal(const char* text);
 
-// The format row for a /f letter, or 0 when the letter names none.
+// The format row for a /f letter, or FORMAT_NONE when the letter names none.
 [[nodiscard]] int format_for_letter(char letter);
 
 // One key from the keyboard: its code, 0 for an extended key, -1 when no key

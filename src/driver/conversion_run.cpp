@@ -244,7 +244,7 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
                             ? change_to_supplied_extension(d.output_name, output_formats[DEFAULT_FORMAT].extension)
                             : change_extension(d.output_name, extension);
     }
-    if (settings.forced_format != 0) {
+    if (settings.forced_format != FORMAT_NONE) {
         d.format = settings.forced_format;
         d.output_name = change_to_supplied_extension(d.output_name, output_formats[d.format].extension);
     } else {

@@ -54,14 +54,12 @@ std::string change_to_supplied_extension(const std::string& name, const std::str
 }
 
 std::string to_upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : s) c = to_upper_ascii(c);
     return s;
 }
 
 std::string to_lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : s) c = to_lower_ascii(c);
     return s;
 }
 

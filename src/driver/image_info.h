@@ -48,11 +48,19 @@ struct OutputFormat {
     WriteTrailerFn write_trailer;
 };
 
+// The rows of output_formats; row 0 stands for "no format forced".
+inline constexpr int FORMAT_NONE = 0;
+inline constexpr int FORMAT_TIF = 1;
+inline constexpr int FORMAT_WPG = 2;
+inline constexpr int FORMAT_SCG = 3;
+inline constexpr int FORMAT_BIT = 4;
+inline constexpr int FORMAT_RLE = 5;
+inline constexpr int FORMAT_IMG = 6;
+inline constexpr int FORMAT_GIF = 7;
+inline constexpr int FORMAT_PCX = 8;
 inline constexpr int OUTPUT_FORMAT_COUNT = 9;
-inline constexpr int DEFAULT_FORMAT = 2;  // WPG
+inline constexpr int DEFAULT_FORMAT = FORMAT_WPG;
 
-// Row 0 stands for "no format forced"; rows 1 to 8 are tif, wpg, scg, bit,
-// rle, img, gif, pcx.
 extern const OutputFormat output_formats[OUTPUT_FORMAT_COUNT];
 
 // The status a failed write leaves: errno when the system set one, else 8102.

@@ -9,20 +9,20 @@
 #include "driver/report.h"
 #include "platform/platform.h"
 
+static void print_banner() { std::printf("%s\n\n", banner_first_line); }
+
 static int run(const std::vector<std::string>& args) {
     Settings settings;
     ParseResult parsed = parse_arguments(args, settings);
-    if (parsed.outcome == ParseOutcome::Version) {
-        std::printf("%s\n", banner_first_line);
-        return 0;
-    }
-    std::printf("%s\n\n", banner_first_line);
     switch (parsed.outcome) {
-    case ParseOutcome::Help: show_help(read_key_without_echo); return 0;
-    case ParseOutcome::UnknownSwitch: return fail(ERR_UNKNOWN_SWITCH, "Unknown switch: ", parsed.bad_argument);
-    case ParseOutcome::Version:
+    case ParseOutcome::Version: std::printf("%s\n", banner_first_line); return 0;
+    case ParseOutcome::Help: print_banner(); show_help(read_key_without_echo); return 0;
+    case ParseOutcome::UnknownSwitch:
+        print_banner();
+        return fail(ERR_UNKNOWN_SWITCH, "Unknown switch: ", parsed.bad_argument);
     case ParseOutcome::Run: break;
     }
+    print_banner();
     return run_conversions(settings);
 }
 

@@ -7,8 +7,8 @@
 #include "writers/tiff.h"
 #include "writers/wpg.h"
 
-// Rows 3, 4 and 5 share the Manuscript writer: what it writes depends on the
-// option number alone.
+// In the order of the FORMAT_ rows. The Manuscript rows share one writer:
+// what it writes depends on the option number alone.
 const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"", nullptr, nullptr, nullptr},
     {"tif", tiff::write_header, tiff::write_image_data, tiff::write_trailer},
