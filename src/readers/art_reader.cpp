@@ -3,13 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/byte_order.h"
+
 namespace {
 
 constexpr int END_OF_FILE_BYTE = 0xFF;
-
-std::uint16_t word_at(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 // One byte of coded data; past the end of the file the value 0xFF.
 inline int coded_byte(std::FILE* in) {
@@ -26,8 +24,8 @@ ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2], ArtH
         errno = 0;
         if (std::fread(rest, 1, 6, in) != 6) return ArtHeaderResult::ReadFailed;
         header.kind = ArtPlain;
-        header.width = word_at(rest);
-        header.height = word_at(rest + 4);
+        header.width = get_le16(rest);
+        header.height = get_le16(rest + 4);
         std::uint16_t bytes = static_cast<std::uint16_t>(header.width + 7) / 8;
         header.row_length = static_cast<std::uint16_t>(bytes + (bytes & 1));
         return ArtHeaderResult::Ok;
@@ -36,11 +34,11 @@ ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2], ArtH
         errno = 0;
         if (std::fread(rest, 1, 10, in) != 10) return ArtHeaderResult::ReadFailed;
         header.kind = ArtPacked;
-        header.x_density = word_at(rest);
-        header.y_density = word_at(rest + 2);
-        std::uint16_t bytes = static_cast<std::uint16_t>(word_at(rest + 4) + 7) / 8;
+        header.x_density = get_le16(rest);
+        header.y_density = get_le16(rest + 2);
+        std::uint16_t bytes = static_cast<std::uint16_t>(get_le16(rest + 4) + 7) / 8;
         header.width = static_cast<std::uint16_t>(bytes * 8);
-        header.height = word_at(rest + 6);
+        header.height = get_le16(rest + 6);
         header.row_length = bytes;
         return ArtHeaderResult::Ok;
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/byte_order.h"
+
 namespace {
 
 constexpr long MACBINARY_SIZE = 128;
@@ -12,13 +14,8 @@ constexpr long PUB_IMAGE_OFFSET = 1571;
 
 MacHeaderOutcome cant_seek() { return {MacHeaderResult::CantSeek, static_cast<Status>(errno)}; }
 
-std::int32_t big_endian_32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
-}
-
 bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
-    std::int32_t data_fork_length = big_endian_32(h + 83);
+    std::int32_t data_fork_length = static_cast<std::int32_t>(get_be32(h + 83));
     return h[0] == 0 && h[74] == 0 && h[82] == 0 && h[1] <= 63 &&
            static_cast<std::int32_t>(static_cast<std::uint32_t>(file_length) - MACBINARY_SIZE) >=
                data_fork_length &&

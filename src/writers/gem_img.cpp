@@ -15,11 +15,11 @@
      14      number of lines              H
 
    Coded line
-     R = (W + 7) >> 3 bytes, computed in 16 bits (0 for W = 0 and W > 65528).
+     N = (W + 7) >> 3 bytes, computed in 16 bits (0 for W = 0 and W > 65528).
      The line is cut into bit-string items, never running across the line end:
        0x80, n (1..255), then n bytes of pixels in order.
-     floor(R / 255) items of 255 bytes, then one of R mod 255 when not 0, so a
-     line takes R + 2 * ceil(R / 255) bytes. Solid runs, pattern runs and
+     floor(N / 255) items of 255 bytes, then one of N mod 255 when not 0, so a
+     line takes N + 2 * ceil(N / 255) bytes. Solid runs, pattern runs and
      line replication are never used.
 
    Pixels
@@ -30,15 +30,15 @@
 
    Limits
      W, H, X, Y are 16-bit. A density above 50800 gives 0 microns; the driver
-     never passes a density of 0. A line of R = 0 writes nothing.
+     never passes a density of 0. A line of N = 0 writes nothing.
 */
 #include "writers/gem_img.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "writers/scan_line.h"
+#include "driver/byte_order.h"
+#include "writers/writer_kit.h"
 
 namespace gem_img {
 namespace {
@@ -48,42 +48,20 @@ constexpr std::uint16_t MAX_ITEM = 255;
 constexpr std::size_t HEADER_SIZE = 16;
 constexpr std::size_t PREFIX_SIZE = 2;
 
-// Line length in bytes, kept in 16 bits like every header quantity.
-std::uint16_t row_bytes(std::uint16_t width) {
-    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(width + 7) >> 3);
-}
-
-// Distance between consecutive lines in the caller's buffer.
-std::size_t line_stride(const ImageInfo& info, std::uint16_t row) {
-    return row + ((info.even_padded && (row & 1)) ? 1 : 0);
-}
-
 // Pixel size for a density in pixels per inch, rounded to the nearest micron.
 std::uint16_t microns(std::uint16_t density) {
     std::uint32_t d = density;
     return static_cast<std::uint16_t>((25400u + d / 2) / d);
 }
 
-void put_word_be(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 8);
-    at[1] = static_cast<std::uint8_t>(value & 0xFF);
-}
-
-// Writes one whole block; returns 0 or the status of the failed write.
-Status write_block(const std::uint8_t* data, std::size_t size, std::FILE* out) {
-    errno = 0;
-    if (std::fwrite(data, size, 1, out) != 1) return write_failure_status();
-    return 0;
-}
-
 // Writes the prepared line at buffer + PREFIX_SIZE as bit strings. Each
 // item's prefix goes into the two bytes just before its data (the free
 // prefix bytes, or data already written), so every item is one block write.
-Status write_items(std::uint8_t* buffer, std::uint16_t row, std::FILE* out) {
-    std::uint16_t remaining = row;
+Status write_items(std::uint8_t* buffer, std::uint16_t bytes, std::FILE* out) {
+    std::uint16_t remaining = bytes;
     while (remaining > 0) {
         std::uint16_t n = remaining < MAX_ITEM ? remaining : MAX_ITEM;
-        std::uint8_t* item = buffer + (row - remaining);
+        std::uint8_t* item = buffer + (bytes - remaining);
         item[0] = BIT_STRING;
         item[1] = static_cast<std::uint8_t>(n);
         if (Status s = write_block(item, PREFIX_SIZE + n, out)) return s;
@@ -94,35 +72,29 @@ Status write_items(std::uint8_t* buffer, std::uint16_t row, std::FILE* out) {
 
 }  // namespace
 
-// Writes the 16-byte header from W, H, X and Y.
+// The option number is ignored.
 Status write_header(ImageInfo info, std::int16_t, std::FILE* out) {
     std::uint8_t header[HEADER_SIZE];
-    put_word_be(header + 0, 1);
-    put_word_be(header + 2, HEADER_SIZE / 2);
-    put_word_be(header + 4, 1);
-    put_word_be(header + 6, 2);
-    put_word_be(header + 8, microns(info.x_density));
-    put_word_be(header + 10, microns(info.y_density));
-    put_word_be(header + 12, info.width);
-    put_word_be(header + 14, info.height);
+    put_be16s(header, {1, HEADER_SIZE / 2, 1, 2, microns(info.x_density), microns(info.y_density),
+                       info.width, info.height});
     return write_block(header, sizeof header, out);
 }
 
 // Codes `line_count` lines from `lines`; the caller's buffer is left as it is.
-// Returns 8101 when the row buffer cannot be obtained, else 0 or the status
+// Returns 8101 when the line buffer cannot be obtained, else 0 or the status
 // of the first failed write.
 Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
                         std::uint16_t line_count, std::int16_t, std::FILE* out) {
-    std::uint16_t row = row_bytes(info.width);
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(PREFIX_SIZE + row));
+    std::uint16_t bytes = line_bytes(info.width);
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(PREFIX_SIZE + bytes));
     if (buffer == nullptr) return ERR_NO_MEMORY;
     Status status = 0;
-    if (row > 0) {
-        std::size_t stride = line_stride(info, row);
+    if (bytes > 0) {
+        std::size_t stride = line_stride(info, bytes);
         for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
-            std::memcpy(buffer + PREFIX_SIZE, lines, row);
-            make_black_set(buffer + PREFIX_SIZE, row, info, reverse);
-            status = write_items(buffer, row, out);
+            std::memcpy(buffer + PREFIX_SIZE, lines, bytes);
+            make_black_set(buffer + PREFIX_SIZE, bytes, info, reverse);
+            status = write_items(buffer, bytes, out);
         }
     }
     std::free(buffer);

@@ -39,7 +39,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/byte_order.h"
 #include "writers/lzw.h"
+#include "writers/writer_kit.h"
 
 namespace gif {
 
@@ -57,9 +59,9 @@ struct WriterState {
     unsigned fill = 0;                   // bytes waiting in sub_block, below 255
     Status sink_failure = 0;             // first failed sub-block write, kept for the row
     unsigned width = 0;
-    unsigned row_bytes = 0;              // ceil(width / 8)
+    std::uint16_t line_bytes = 0;
     unsigned rows_left = 0;              // rows of the picture not yet delivered
-    unsigned extra_stride = 0;           // 1 when lines lie padded to an even length
+    std::size_t line_stride = 0;
     std::uint8_t* working_row = nullptr; // private copy of the row being coded
 };
 
@@ -70,7 +72,8 @@ struct RowFeed {
     const std::uint8_t* next_row;        // next line in the driver's buffer
     unsigned rows_of_call;               // lines of this call not yet taken
     unsigned rows_left;                  // the picture's, written back after the call
-    bool invert;
+    ImageInfo info;                      // with reverse, the polarity of each row taken
+    int reverse;
     const std::uint8_t* next_byte = nullptr;  // first byte of the working row not yet taken
     unsigned pixels_left = 0;            // pixels of the row not yet taken
 };
@@ -101,13 +104,9 @@ struct SubBlockSink {
 // it is never written beyond.
 [[gnu::noinline, gnu::cold]] void write_full_sub_block() {
     if (writer.sink_failure != 0) return;
-    errno = 0;
-    bool written = putc_unlocked(SUB_BLOCK_BYTES, writer.out) != EOF;
-    if (written) {
-        errno = 0;
-        written = std::fwrite(writer.sub_block, SUB_BLOCK_BYTES, 1, writer.out) == 1;
-    }
-    if (!written) writer.sink_failure = write_failure_status();
+    Status s = write_byte(SUB_BLOCK_BYTES, writer.out);
+    if (s == 0) s = write_block(writer.sub_block, SUB_BLOCK_BYTES, writer.out);
+    writer.sink_failure = s;
 }
 
 // The encoder's byte sink: gathers the code stream into sub-blocks and sends
@@ -121,19 +120,18 @@ inline void gif_put_byte(SubBlockSink& sink, std::uint8_t byte) {
 }
 
 // Makes the next line of this call current: copied into the working row and
-// inverted there, so the driver's buffer stays as it was. Returns 0, or the
-// source's end or pause value when there is no line to take.
+// made white-set there (index 1 is white), so the driver's buffer stays as it
+// was. Returns 0, or the source's end or pause value when there is no line
+// to take.
 int take_next_row(RowFeed& f) {
     if (f.rows_left == 0) return lzw::SOURCE_END;
     if (f.rows_of_call == 0) return lzw::SOURCE_PAUSE;
     --f.rows_of_call;
     --f.rows_left;
     std::uint8_t* row = writer.working_row;
-    std::memcpy(row, f.next_row, writer.row_bytes);
-    f.next_row += writer.row_bytes + writer.extra_stride;
-    if (f.invert) {
-        for (unsigned i = 0; i < writer.row_bytes; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
-    }
+    std::memcpy(row, f.next_row, writer.line_bytes);
+    f.next_row += writer.line_stride;
+    make_white_set(row, writer.line_bytes, f.info, f.reverse);
     f.next_byte = row;
     f.pixels_left = writer.width;
     return 0;
@@ -143,6 +141,14 @@ int take_next_row(RowFeed& f) {
 // is done. Only the row's `width` pixels are counted, so padding bits are
 // never taken, and no byte beyond the working row is read. Kept out of line:
 // it runs once per 64 pixels, and the pixel loop keeps its registers.
+//
+// The plain algorithm: hand the encoder the row's pixels one at a time, the
+// most significant bit of each byte first, and stop after `width` of them.
+// The fast path gathers up to 64 into a word, the next pixel in bit 63, so
+// that gif_next_pixel costs a shift and a count. GifWriter.PaddingBitsAreNeverCoded
+// holds it to exactly `width` pixels a row, GifWriter.TenByTwoArtPictureGivesTheKnownFile
+// to the known bytes, and GifDecoders.ReadBackExactlyThePicture has two outside
+// decoders read every layout back.
 [[gnu::noinline]] PixelWord next_word(RowFeed& f) {
     if (f.pixels_left == 0) {
         const int taken = take_next_row(f);
@@ -179,36 +185,19 @@ inline int gif_next_pixel(PixelCursor& c) {
     return pixel;
 }
 
-// Writes `size` bytes as one block; 0, or the failure's status.
-[[nodiscard]] Status write_block(const void* data, std::size_t size, std::FILE* out) {
-    errno = 0;
-    return std::fwrite(data, size, 1, out) == 1 ? 0 : write_failure_status();
-}
-
-// Puts one byte; 0, or the failure's status.
-[[nodiscard]] Status put_byte(std::uint8_t byte, std::FILE* out) {
-    errno = 0;
-    return putc_unlocked(byte, out) != EOF ? 0 : write_failure_status();
-}
-
-// Stores a 16-bit value little-endian.
-void put_word(std::uint8_t* at, unsigned value) {
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
 // First row: the minimum code size, then a fresh state for the picture.
 [[nodiscard]] Status start_picture(const ImageInfo& info, std::FILE* out) {
-    if (Status s = put_byte(MIN_CODE_SIZE, out)) return s;
+    if (Status s = write_byte(MIN_CODE_SIZE, out)) return s;
     writer.fill = 0;
     writer.sink_failure = 0;
     writer.width = info.width;
-    writer.row_bytes = (info.width + 7u) / 8u;
+    // In 32 bits, as no header holds it: lines above 65528 pixels take 8192 bytes.
+    writer.line_bytes = line_bytes<std::uint32_t>(info.width);
     writer.rows_left = info.height;
-    writer.extra_stride = (info.even_padded != 0 && writer.row_bytes % 2 != 0) ? 1 : 0;
+    writer.line_stride = line_stride(info, writer.line_bytes);
     std::free(writer.working_row);  // left over only by a picture abandoned on a failure
-    writer.working_row = writer.row_bytes != 0
-                             ? static_cast<std::uint8_t*>(std::malloc(writer.row_bytes))
+    writer.working_row = writer.line_bytes != 0
+                             ? static_cast<std::uint8_t*>(std::malloc(writer.line_bytes))
                              : nullptr;
     return writer.working_row != nullptr ? 0 : ERR_NO_MEMORY;
 }
@@ -216,11 +205,11 @@ void put_word(std::uint8_t* at, unsigned value) {
 // Last row: the partial sub-block, if any, and the block terminator.
 [[nodiscard]] Status finish_picture(std::FILE* out) {
     if (writer.fill > 0) {
-        if (Status s = put_byte(static_cast<std::uint8_t>(writer.fill), out)) return s;
+        if (Status s = write_byte(static_cast<std::uint8_t>(writer.fill), out)) return s;
         if (Status s = write_block(writer.sub_block, writer.fill, out)) return s;
         writer.fill = 0;
     }
-    if (Status s = put_byte(BLOCK_TERMINATOR, out)) return s;
+    if (Status s = write_byte(BLOCK_TERMINATOR, out)) return s;
     std::free(writer.working_row);
     writer.working_row = nullptr;
     return 0;
@@ -233,11 +222,9 @@ void put_word(std::uint8_t* at, unsigned value) {
 Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
     static const std::uint8_t signature[6] = {'G', 'I', 'F', '8', '7', 'a'};
     std::uint8_t screen[13] = {0, 0, 0, 0, 0x80, 0, 0, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF};
-    put_word(screen + 0, info.width);
-    put_word(screen + 2, info.height);
+    put_le16s(screen, {info.width, info.height});
     std::uint8_t image[10] = {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    put_word(image + 5, info.width);
-    put_word(image + 7, info.height);
+    put_le16s(image + 5, {info.width, info.height});
     if (Status s = write_block(signature, sizeof signature, out)) return s;
     if (Status s = write_block(screen, sizeof screen, out)) return s;
     return write_block(image, sizeof image, out);
@@ -253,9 +240,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
         if (Status s = start_picture(info, out)) return s;
     }
     writer.out = out;
-    // Black must come out as index 0: ART lines (set bit white) already are
-    // so, MAC and PUB lines (set bit black) are not; reverse video swaps.
-    RowFeed feed{lines, line_count, writer.rows_left, (info.is_art != 0) == (reverse != 0)};
+    RowFeed feed{lines, line_count, writer.rows_left, info, reverse};
     PixelCursor cursor{&feed};
     SubBlockSink sink{writer.sub_block, writer.fill};
     errno = 0;
@@ -270,9 +255,8 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
     return last_row ? finish_picture(out) : 0;
 }
 
-// Puts the trailer byte.
 Status write_trailer(ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
-    return put_byte(TRAILER, out);
+    return write_byte(TRAILER, out);
 }
 
 }  // namespace gif

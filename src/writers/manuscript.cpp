@@ -41,7 +41,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "writers/scan_line.h"
+#include "driver/byte_order.h"
+#include "writers/writer_kit.h"
 
 namespace manuscript {
 namespace {
@@ -49,33 +50,11 @@ namespace {
 constexpr std::size_t HEADER_SIZE = 9;
 constexpr unsigned LONGEST_RUN = 128;
 
-// Line length in bytes, kept in 16 bits like every header quantity.
-std::uint16_t row_bytes(std::uint16_t width) {
-    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(width + 7) >> 3);
-}
-
-// Distance between consecutive lines in the caller's buffer.
-std::size_t line_stride(const ImageInfo& info, std::uint16_t row) {
-    return row + ((info.even_padded && (row & 1)) ? 1 : 0);
-}
-
 bool runs_wanted(std::int16_t option) { return option != 0; }
-
-void put_word_le(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 // A request for 0 bytes counts as failed, as on the system this came from.
 std::uint8_t* obtain(std::size_t size) {
     return size == 0 ? nullptr : static_cast<std::uint8_t*>(std::malloc(size));
-}
-
-// Writes the prepared line as its plain bytes in one block.
-Status write_plain(const std::uint8_t* line, std::uint16_t row, std::FILE* out) {
-    errno = 0;
-    if (std::fwrite(line, row, 1, out) != 1) return write_failure_status();
-    return 0;
 }
 
 // The runs inside one byte of pixels, leftmost first: the first and the last
@@ -135,21 +114,27 @@ Status put_run_bytes(const std::uint8_t* bytes, std::size_t size, std::FILE* out
     return 0;
 }
 
-// Writes the prepared line as runs of at most 128 pixels, one byte each: the
-// colour in bit 7, the length modulo 128 below it. A run longer than 128 is
-// cut into runs of 128 and a last one of 1 to 128. The line goes byte by
-// byte through run_table; the run still open is kept as its colour (0 or
-// 0x80, in place) and its length.
-Status write_runs(const std::uint8_t* line, std::uint16_t row, std::FILE* out) {
+// Writes the prepared line of n bytes as runs of at most 128 pixels, one byte
+// each: the colour in bit 7, the length modulo 128 below it.
+//
+// The plain algorithm: walk the 8 * n pixels left to right, counting equal
+// neighbours; where the colour changes and at the line's end, put the run
+// just ended, cut into runs of 128 and a last one of 1 to 128. The fast path
+// goes byte by byte through run_table instead, keeping the run still open as
+// its colour (0 or 0x80, in place) and its length. ManuscriptRuns.ExactRunBytes
+// holds it to the plain algorithm byte for byte across byte boundaries,
+// 128-pixel cuts and padding, and ManuscriptDecoded.ReaderShowsExactPixels
+// reads every layout and width back through an independent reader.
+Status write_runs(const std::uint8_t* line, std::uint16_t n, std::FILE* out) {
     std::uint8_t buffer[RUN_BUFFER_SIZE];
     std::size_t size = 0;
     unsigned colour = line[0] & 0x80u;
     unsigned length = 0;
     std::uint16_t i = 0;
-    while (i < row) {
+    while (i < n) {
         // As many bytes as surely fit before the buffer must be written.
         const std::size_t room = (RUN_BUFFER_LIMIT - size) / MAX_RUN_BYTES_PER_BYTE;
-        const std::uint16_t stop = static_cast<std::uint16_t>(static_cast<std::size_t>(row - i) < room ? row : i + room);
+        const std::uint16_t stop = static_cast<std::uint16_t>(static_cast<std::size_t>(n - i) < room ? n : i + room);
         while (i < stop) {
             if (length <= LONGEST_RUN - 8) {
                 // The common case of a busy line, bytes with two runs or more:
@@ -198,7 +183,7 @@ Status write_runs(const std::uint8_t* line, std::uint16_t row, std::FILE* out) {
                 length = runs.tail;
             }
         }
-        if (i < row) {
+        if (i < n) {
             if (Status s = put_run_bytes(buffer, size, out)) return s;
             size = 0;
         }
@@ -213,13 +198,8 @@ Status write_runs(const std::uint8_t* line, std::uint16_t row, std::FILE* out) {
 Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
     std::uint8_t header[HEADER_SIZE];
     header[0] = runs_wanted(option) ? 'R' : 'B';
-    put_word_le(header + 1, info.x_density);
-    put_word_le(header + 3, info.y_density);
-    put_word_le(header + 5, info.height);
-    put_word_le(header + 7, row_bytes(info.width));
-    errno = 0;
-    if (std::fwrite(header, sizeof header, 1, out) != 1) return write_failure_status();
-    return 0;
+    put_le16s(header + 1, {info.x_density, info.y_density, info.height, line_bytes(info.width)});
+    return write_block(header, sizeof header, out);
 }
 
 // Writes `line_count` lines from `lines` in the form the option number
@@ -228,15 +208,15 @@ Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
 // the first failed write.
 Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
                         std::uint16_t line_count, std::int16_t option, std::FILE* out) {
-    std::uint16_t row = row_bytes(info.width);
-    std::uint8_t* line = obtain(row);
+    std::uint16_t n = line_bytes(info.width);
+    std::uint8_t* line = obtain(n);
     if (line == nullptr) return ERR_NO_MEMORY;
-    std::size_t stride = line_stride(info, row);
+    std::size_t stride = line_stride(info, n);
     Status status = 0;
     for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
-        std::memcpy(line, lines, row);
-        make_black_set(line, row, info, reverse);
-        status = runs_wanted(option) ? write_runs(line, row, out) : write_plain(line, row, out);
+        std::memcpy(line, lines, n);
+        make_black_set(line, n, info, reverse);
+        status = runs_wanted(option) ? write_runs(line, n, out) : write_block(line, n, out);
     }
     std::free(line);
     return status;

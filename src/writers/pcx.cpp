@@ -38,7 +38,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/byte_order.h"
 #include "writers/equal_neighbours.h"
+#include "writers/writer_kit.h"
 
 namespace pcx {
 
@@ -46,15 +48,6 @@ namespace {
 
 constexpr std::size_t HEADER_SIZE = 128;
 constexpr unsigned LONGEST_RUN = 63;
-
-void put_word(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t line_bytes(ImageInfo info) {
-    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(info.width + 7) >> 3);
-}
 
 // Kept in 32 bits: widths 65521 to 65528 need 8192 bytes, which a 16-bit
 // sum of width + 15 would wrap to 0.
@@ -100,26 +93,29 @@ struct SingleCodes {
 
 constexpr SingleCodes single_codes;
 
-// Stores the two code bytes of a table entry.
+// One unaligned store puts both code bytes, as the table laid them out.
 [[gnu::always_inline]] inline void store_single(std::uint32_t single, std::uint8_t* at) {
     const auto pair = static_cast<std::uint16_t>(single);
     std::memcpy(at, &pair, 2);
 }
 
 // Codes one line of `count` bytes into a local buffer and writes it in one
-// block. The line is first copied and prepared: the bits beyond the width
-// take the input's white, then every byte is inverted when called for.
-// 0 or the status of the failed write.
+// block. The line is first copied and made white-set; the padding byte of an
+// odd count is a zero byte, inverted along with the line.
+//
+// The plain algorithm: from each byte, take the run of equal bytes that
+// follow it, up to 63, and code it as 0xC0 | n and the byte, or as the byte
+// alone when the run is one byte below 0xC0. The fast path codes eight bytes
+// at once through single_codes where no two neighbours among them are equal.
+// PcxWriterLines.CodedBytes holds it to the plain algorithm byte for byte,
+// and PcxWriterDecode.OutsideReadersSeeExactPixels has two outside readers
+// read every layout back.
 [[nodiscard]] Status write_line(const std::uint8_t* line, std::uint16_t count,
-                                std::uint8_t pixel_mask, bool is_art, bool invert,
-                                std::FILE* out) {
+                                const ImageInfo& info, int reverse, std::FILE* out) {
     std::uint8_t bytes[MAX_LINE_BYTES];
-    const std::uint8_t flip = invert ? 0xFF : 0x00;
     std::memcpy(bytes, line, count);
-    std::uint8_t& last = bytes[count - 1];
-    last = is_art ? static_cast<std::uint8_t>(last | ~pixel_mask)
-                  : static_cast<std::uint8_t>(last & pixel_mask);
-    for (std::uint16_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(bytes[i] ^ flip);
+    make_white_set(bytes, count, info, reverse);
+    const std::uint8_t padding_byte = inverts_for_white_set(info, reverse) ? 0xFF : 0x00;
 
     std::uint8_t code[CODE_BUFFER_SIZE];
     std::size_t size = 0;
@@ -141,10 +137,8 @@ constexpr SingleCodes single_codes;
         size += code_run(value, static_cast<unsigned>(q - p), code + size);
         p = q;
     }
-    if (count & 1) size += code_run(flip, 1, code + size);
-    errno = 0;
-    if (std::fwrite(code, size, 1, out) != 1) return write_failure_status();
-    return 0;
+    if (count & 1) size += code_run(padding_byte, 1, code + size);
+    return write_block(code, size, out);
 }
 
 }  // namespace
@@ -165,32 +159,24 @@ Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
     header[1] = 5;
     header[2] = 1;
     header[3] = 1;
-    put_word(header + 8, static_cast<std::uint16_t>(info.width - 1));
-    put_word(header + 10, static_cast<std::uint16_t>(info.height - 1));
-    put_word(header + 12, info.width);
-    put_word(header + 14, info.height);
+    put_le16s(header + 8, {static_cast<std::uint16_t>(info.width - 1),
+                           static_cast<std::uint16_t>(info.height - 1), info.width, info.height});
     std::memset(header + 19, 0xFF, 3);  // palette entry 1: white
     header[65] = 1;
-    put_word(header + 66, header_bytes_per_line(info));
-    errno = 0;
-    if (std::fwrite(header, sizeof header, 1, out) != 1) return write_failure_status();
-    return 0;
+    put_le16(header + 66, header_bytes_per_line(info));
+    return write_block(header, sizeof header, out);
 }
 
 Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
                         RowPosition /*position*/, std::uint16_t line_count,
                         std::int16_t /*option*/, std::FILE* out) {
     if (line_count == 0) return 0;
-    const std::uint16_t count = line_bytes(info);
+    const std::uint16_t count = line_bytes(info.width);
     if (count == 0) return ERR_NO_MEMORY;
 
-    const bool is_art = info.is_art != 0;
-    const bool invert = is_art == (reverse != 0);
-    const unsigned padding_bits = 8u * count - info.width;
-    const auto pixel_mask = static_cast<std::uint8_t>(0xFF << padding_bits);
-    const std::size_t stride = count + ((info.even_padded && (count & 1)) ? 1 : 0);
+    const std::size_t stride = line_stride(info, count);
     for (std::uint16_t n = 0; n < line_count; ++n, lines += stride) {
-        if (Status s = write_line(lines, count, pixel_mask, is_art, invert, out)) return s;
+        if (Status s = write_line(lines, count, info, reverse, out)) return s;
     }
     return 0;
 }

@@ -7,15 +7,15 @@
    The file goes out strictly front to back and the stream is never moved:
    every offset is known from W and H before the first byte is written.
 
-     R = (W + 7) >> 3   row length in bytes, 16-bit arithmetic
-     S = R * H          strip length in bytes, 32-bit product
+     N = (W + 7) >> 3   bytes of a row, 16-bit arithmetic
+     S = N * H          strip length in bytes, 32-bit product
 
    Offset   Length  Content
    0        8       "II" 2A 00 08 00 00 00   or   "MM" 00 2A 00 00 00 08
    8        2       number of directory entries: 12
    10       144     12 entries of 12 bytes: tag, type, count 1, value
    154      4       next directory: 0
-   158      S       H rows of R bytes, top row first
+   158      S       H rows of N bytes, top row first
    158 + S  8       XResolution: density, 1
    166 + S  8       YResolution: density, 1
    The file is 174 + S bytes; nothing aligns the resolutions after an odd S.
@@ -40,18 +40,18 @@
    padding between rows. The bits beyond W in the last byte of a row are 0;
    reverse video inverts every bit of the strip, those bits included.
 
-   Limits: W and H are 16-bit. For W = 0 and W > 65528, R is 0 and
+   Limits: W and H are 16-bit. For W = 0 and W > 65528, N is 0 and
    write_image_data fails with ERR_NO_MEMORY at the first row, after a header
    that declares an empty strip. */
 
 #include "writers/tiff.h"
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "writers/scan_line.h"
+#include "driver/byte_order.h"
+#include "writers/writer_kit.h"
 
 namespace tiff {
 
@@ -69,39 +69,18 @@ constexpr std::uint32_t RESOLUTION_SIZE = 8;
 
 bool is_motorola(std::int16_t option) { return option < 0; }
 
-std::uint16_t row_length(ImageInfo info) {
-    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(info.width + 7) >> 3);
-}
-
 std::uint32_t strip_length(ImageInfo info) {
-    return static_cast<std::uint32_t>(row_length(info)) * info.height;
-}
-
-void put_intel16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put_intel32(std::uint8_t* p, std::uint32_t v) {
-    put_intel16(p, static_cast<std::uint16_t>(v));
-    put_intel16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
-// Writes one whole block; 0 or the status of the failed write.
-[[nodiscard]] Status write_block(const void* data, std::size_t size, std::FILE* out) {
-    errno = 0;
-    if (std::fwrite(data, size, 1, out) != 1) return write_failure_status();
-    return 0;
+    return static_cast<std::uint32_t>(line_bytes(info.width)) * info.height;
 }
 
 // Builds one directory entry with a count of 1 and writes it in the chosen order.
 [[nodiscard]] Status write_entry(std::uint16_t tag, std::uint16_t type, std::uint32_t value,
                                  bool motorola, std::FILE* out) {
     std::uint8_t entry[ENTRY_SIZE];
-    put_intel16(entry, tag);
-    put_intel16(entry + 2, type);
-    put_intel32(entry + 4, 1);
-    put_intel32(entry + 8, value);
+    put_le16(entry, tag);
+    put_le16(entry + 2, type);
+    put_le32(entry + 4, 1);
+    put_le32(entry + 8, value);
     if (motorola) {
         // A SHORT value turns around within the first two bytes of its field.
         swap_tiff_value(type == TYPE_SHORT ? TYPE_SHORT : TYPE_LONG, 1, entry + 8);
@@ -114,8 +93,8 @@ void put_intel32(std::uint8_t* p, std::uint32_t v) {
 
 [[nodiscard]] Status write_resolution(std::uint16_t density, bool motorola, std::FILE* out) {
     std::uint8_t value[RESOLUTION_SIZE];
-    put_intel32(value, density);
-    put_intel32(value + 4, 1);
+    put_le32(value, density);
+    put_le32(value + 4, 1);
     if (motorola) swap_tiff_value(TYPE_RATIONAL, 1, value);
     return write_block(value, sizeof value, out);
 }
@@ -148,7 +127,7 @@ Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
     if (Status s = write_block(motorola ? motorola_header : intel_header, 8, out)) return s;
 
     std::uint8_t count[2];
-    put_intel16(count, ENTRY_COUNT);
+    put_le16(count, ENTRY_COUNT);
     if (motorola) swap_tiff_value(TYPE_SHORT, 1, count);
     if (Status s = write_block(count, sizeof count, out)) return s;
 
@@ -191,16 +170,16 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
                         RowPosition /*position*/, std::uint16_t line_count,
                         std::int16_t /*option*/, std::FILE* out) {
     if (line_count == 0) return 0;
-    const std::uint16_t length = row_length(info);
-    if (length == 0) return ERR_NO_MEMORY;
-    std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[length]);
+    const std::uint16_t n = line_bytes(info.width);
+    if (n == 0) return ERR_NO_MEMORY;
+    std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[n]);
     if (!row) return ERR_NO_MEMORY;
 
-    const std::size_t stride = length + ((info.even_padded && (length & 1)) ? 1 : 0);
-    for (std::uint16_t n = 0; n < line_count; ++n, lines += stride) {
-        std::memcpy(row.get(), lines, length);
-        make_black_set(row.get(), length, info, reverse);
-        if (Status s = write_block(row.get(), length, out)) return s;
+    const std::size_t stride = line_stride(info, n);
+    for (std::uint16_t k = 0; k < line_count; ++k, lines += stride) {
+        std::memcpy(row.get(), lines, n);
+        make_black_set(row.get(), n, info, reverse);
+        if (Status s = write_block(row.get(), n, out)) return s;
     }
     return 0;
 }

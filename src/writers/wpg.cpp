@@ -57,8 +57,9 @@
 #include <cstring>
 #include <utility>
 
+#include "driver/byte_order.h"
 #include "writers/equal_neighbours.h"
-#include "writers/scan_line.h"
+#include "writers/writer_kit.h"
 
 namespace wpg {
 namespace {
@@ -85,33 +86,10 @@ constexpr std::size_t MAX_CODED_LINE = 2 * MAX_LINE_BYTES;
 std::int32_t record_start = 0;
 std::int32_t data_start = 0;
 
-// Line length in bytes, kept in 16 bits like every header quantity.
-std::uint16_t line_bytes(std::uint16_t width) {
-    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(width + 7) >> 3);
-}
-
-// Distance between consecutive lines in the caller's buffer.
-std::size_t line_stride(const ImageInfo& info, std::uint16_t n) {
-    return n + ((info.even_padded && (n & 1)) ? 1 : 0);
-}
-
 // A length in 1/1200 inch: the 32-bit quotient, cut to 16 bits; 0 for density 0.
 std::uint16_t twelve_hundredths(std::uint16_t pixels, std::uint16_t density) {
     if (density == 0) return 0;
     return static_cast<std::uint16_t>(std::uint32_t{pixels} * 1200u / density);
-}
-
-void put_word(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-// Writes one whole block into the stream's buffer; returns 0 or the status
-// of the failed write.
-Status write_block(const std::uint8_t* data, std::size_t size, std::FILE* out) {
-    errno = 0;
-    if (std::fwrite(data, size, 1, out) != 1) return write_failure_status();
-    return 0;
 }
 
 // Puts a record's type and content length in the shortest allowed form, or
@@ -150,11 +128,7 @@ Status begin_bitmap_record(const ImageInfo& info, std::FILE* out) {
     record_start = static_cast<std::int32_t>(std::ftell(out));
     if (Status s = record_header(BITMAP_RECORD, BITMAP_FIELDS_SIZE, true, out)) return s;
     std::uint8_t fields[BITMAP_FIELDS_SIZE];
-    put_word(fields + 0, info.width);
-    put_word(fields + 2, info.height);
-    put_word(fields + 4, 1);
-    put_word(fields + 6, info.x_density);
-    put_word(fields + 8, info.y_density);
+    put_le16s(fields, {info.width, info.height, 1, info.x_density, info.y_density});
     if (Status s = write_block(fields, sizeof fields, out)) return s;
     data_start = static_cast<std::int32_t>(std::ftell(out));
     return 0;
@@ -189,6 +163,14 @@ void prepare_line(const std::uint8_t* source, std::uint8_t* line, std::uint16_t 
 
 // Builds the next code from line[at..n) into `code`; returns the code's size
 // and advances `at` past the bytes it covers.
+//
+// The plain algorithm: two or more equal bytes make a run, of at most 127
+// (255 for 0xFF); any other byte opens a literal, which takes bytes until
+// one equals the byte after it (that one starts the next run) or it holds
+// 127. The fast path takes eight literal bytes at once where no two
+// neighbours among them are equal. WpgLineCode.Examples holds it to the
+// plain algorithm byte for byte, and WpgDecoders.EveryLayoutAndWidth has two
+// outside decoders read every layout back.
 std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
                       std::uint8_t* code) {
     unsigned literal = 1;
@@ -292,8 +274,8 @@ Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
     if (Status s = write_block(prefix, sizeof prefix, out)) return s;
     if (Status s = record_header(START_RECORD, 6, false, out)) return s;
     std::uint8_t content[6] = {1, 0};
-    put_word(content + 2, twelve_hundredths(info.width, info.x_density));
-    put_word(content + 4, twelve_hundredths(info.height, info.y_density));
+    put_le16s(content + 2, {twelve_hundredths(info.width, info.x_density),
+                            twelve_hundredths(info.height, info.y_density)});
     return write_block(content, sizeof content, out);
 }
 
@@ -315,7 +297,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
     return 0;
 }
 
-// Writes the end record.
+// The end record has no content.
 Status write_trailer(ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
     return record_header(END_RECORD, 0, false, out);
 }
