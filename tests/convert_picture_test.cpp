@@ -21,9 +21,11 @@ TEST(ConvertPicture, GenuineReadErrorIsADataFailureWithTheSystemNumber) {
         info.is_art = kind == Mac ? 0 : 1;
         PictureSource source = {in, kind, 2};
         std::uint8_t row[2];
-        ConvertOutcome o = convert_picture(info, source, output_formats[2], false, 0, out, row, nullptr, nullptr);
-        EXPECT_EQ(o.failed, ConvertStage::ReadData) << kind;
-        EXPECT_EQ(o.number, EBADF) << kind;
+        Failure f = convert_picture(info, source, output_formats[FORMAT_WPG], false, 0, out, row, nullptr, nullptr);
+        EXPECT_STREQ(f.message, CANT_READ_IMAGE_DATA) << kind;
+        EXPECT_EQ(f.consequence, Consequence::Fatal) << kind;
+        EXPECT_EQ(f.name, ShownName::Input) << kind;
+        EXPECT_EQ(f.number, EBADF) << kind;
         std::fclose(in);
         std::fclose(out);
     }
@@ -44,11 +46,12 @@ TEST(ConvertPicture, EveryLineGoesToTheWriterInOrder) {
     info.is_art = 1;
     std::uint8_t row[3];
     int announced = 0;
-    ConvertOutcome o = convert_picture(info, {in, ArtPacked, 3}, output_formats[1], false, 0, out, row,
-                                       [](const ImageInfo&, void* n) { ++*static_cast<int*>(n); }, &announced);
+    int* counter = &announced;
+    Failure f = convert_picture(info, {in, ArtPacked, 3}, output_formats[FORMAT_TIF], false, 0, out, row,
+                                [](const ImageInfo&, const void* n) { ++**static_cast<int* const*>(n); }, &counter);
     std::fclose(in);
     std::fclose(out);
-    EXPECT_EQ(o.failed, ConvertStage::Done);
+    EXPECT_FALSE(f) << f.message;
     EXPECT_EQ(announced, 1);
     REQUIRE_TOOL("tifftopnm");
     Bitmap got;

@@ -36,33 +36,33 @@ std::uint32_t be32(const Bytes& b, std::size_t at) {
 }
 
 struct Expected {
-    Outcome outcome;
+    const char* outcome;  // as the run would report it
     unsigned lines = 0;      // lines handed to the writer
     std::size_t start = 0;   // where the coded lines begin, for run-length kinds
 };
 
 // What the readers define for the first `length` bytes of `full`.
 Expected expected_for_cut(const Bytes& full, NamedKind named, std::size_t length) {
-    if (length < 2) return {Outcome::CantReadHeader};
+    if (length < 2) return {CANT_READ_HEADER};
     if (named == NamedKind::Art && full[0] == 0x00 && full[1] == 0x00) {
-        if (length < 8) return {Outcome::CantReadHeader};
+        if (length < 8) return {CANT_READ_HEADER};
         unsigned bytes = (le16(full, 2) + 7u) / 8u;
         unsigned row = bytes + (bytes & 1u);
         unsigned height = le16(full, 6);
         unsigned lines = static_cast<unsigned>((length - 8) / row);
-        if (lines >= height) return {Outcome::Converted, height};
-        return {Outcome::CantReadImageData, lines};
+        if (lines >= height) return {CONVERTED, height};
+        return {CANT_READ_IMAGE_DATA, lines};
     }
     if (named == NamedKind::Art) {
-        if (length < 12) return {Outcome::CantReadHeader};
-        return {Outcome::Converted, le16(full, 8), 12};
+        if (length < 12) return {CANT_READ_HEADER};
+        return {CONVERTED, le16(full, 8), 12};
     }
-    if (named == NamedKind::Pub && full[0] == 0xAA && full[1] == 0xAA) return {Outcome::Converted, 720, 1571};
-    if (length < 128) return {Outcome::CantRead};
+    if (named == NamedKind::Pub && full[0] == 0xAA && full[1] == 0xAA) return {CONVERTED, 720, 1571};
+    if (length < 128) return {CANT_READ};
     bool wrapped = full[0] == 0 && full[74] == 0 && full[82] == 0 && full[1] <= 63 &&
                    std::memcmp(full.data() + 65, "PNTG", 4) == 0 &&
                    static_cast<std::int32_t>(length - 128) >= static_cast<std::int32_t>(be32(full, 83));
-    return {Outcome::Converted, 720, wrapped ? 640u : 512u};
+    return {CONVERTED, 720, wrapped ? 640u : 512u};
 }
 
 // Varies the writer, the option number and reverse video with the length, so
@@ -94,7 +94,7 @@ TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
     whole_request.named = s.named;
     whole_request.keep_rows = true;
     ConversionResult whole = convert_in_memory(full.data(), full.size(), whole_request);
-    ASSERT_EQ(whole.outcome, Outcome::Converted) << whole.violation;
+    ASSERT_STREQ(whole.outcome, CONVERTED) << whole.violation;
     const Expected whole_expected = expected_for_cut(full, s.named, full.size());
 
     for (std::size_t length = 0; length <= full.size(); ++length) {
@@ -104,8 +104,8 @@ TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
         ConversionResult r = convert_in_memory(full.data(), length, request);
         const Expected e = expected_for_cut(full, s.named, length);
         ASSERT_EQ(r.violation, "");
-        ASSERT_STREQ(outcome_name(r.outcome), outcome_name(e.outcome));
-        if (r.outcome != Outcome::Converted) {
+        ASSERT_STREQ(r.outcome, e.outcome);
+        if (!ended_as(r, CONVERTED)) {
             ASSERT_EQ(r.number, ERR_READ_FAILED);
         }
         ASSERT_EQ(r.lines_written, e.lines);
@@ -137,15 +137,13 @@ TEST_P(CutInput, ReadErrorsAnywhereAreReportedWithTheSystemsNumber) {
         request.read_fault_at = fault;
         ConversionResult r = convert_in_memory(full.data(), full.size(), request);
         ASSERT_EQ(r.violation, "");
-        switch (r.outcome) {
-        case Outcome::Converted: ASSERT_FALSE(r.read_fault_hit); break;
-        case Outcome::CantReadHeader:
-        case Outcome::CantRead:
-        case Outcome::CantReadImageData:
+        if (ended_as(r, CONVERTED)) {
+            ASSERT_FALSE(r.read_fault_hit);
+        } else {
+            ASSERT_TRUE(ended_as(r, CANT_READ_HEADER) || ended_as(r, CANT_READ) || ended_as(r, CANT_READ_IMAGE_DATA))
+                << r.outcome;
             ASSERT_TRUE(r.read_fault_hit);
             ASSERT_EQ(r.number, EIO);
-            break;
-        default: FAIL() << outcome_name(r.outcome);
         }
     }
 }
@@ -161,7 +159,7 @@ TEST_P(CutInput, FullOutputAnywhereFailsWithErrno28AndNeverPasses) {
             request.option = option;
             request.reverse = format % 2 == 0;
             ConversionResult clean = convert_in_memory(full.data(), full.size(), request);
-            ASSERT_EQ(clean.outcome, Outcome::Converted) << clean.violation;
+            ASSERT_STREQ(clean.outcome, CONVERTED) << clean.violation;
             const std::size_t size = clean.output.size();
             std::size_t step = size / 60 + 1;
             for (std::size_t fault = 0; fault < size; fault += (fault < 40 ? 1 : step)) {
@@ -171,15 +169,15 @@ TEST_P(CutInput, FullOutputAnywhereFailsWithErrno28AndNeverPasses) {
                 request.write_fault_at = fault;
                 ConversionResult r = convert_in_memory(full.data(), full.size(), request);
                 ASSERT_EQ(r.violation, "");
-                ASSERT_TRUE(r.outcome == Outcome::CantWriteHeader || r.outcome == Outcome::CantWriteImageData ||
-                            r.outcome == Outcome::CantWriteTrailer)
-                    << outcome_name(r.outcome);
+                ASSERT_TRUE(ended_as(r, CANT_WRITE_HEADER) || ended_as(r, CANT_WRITE_IMAGE_DATA) ||
+                            ended_as(r, CANT_WRITE_TRAILER))
+                    << r.outcome;
                 ASSERT_EQ(r.number, ENOSPC);
                 ASSERT_LE(r.output.size(), fault);
             }
             request.write_fault_at = size;
             ConversionResult exact = convert_in_memory(full.data(), full.size(), request);
-            EXPECT_EQ(exact.outcome, Outcome::Converted) << exact.violation;
+            EXPECT_STREQ(exact.outcome, CONVERTED) << exact.violation;
             EXPECT_EQ(exact.output, clean.output);
         }
     }

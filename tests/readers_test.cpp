@@ -61,7 +61,7 @@ TEST(ArtHeader, PlainRowLengthsArePaddedToEvenBytes) {
         Bytes file = {0, 0, static_cast<std::uint8_t>(c.width), static_cast<std::uint8_t>(c.width >> 8), 0, 0, 3, 0};
         MemoryFile f(Bytes(file.begin() + 2, file.end()));
         ArtHeader h;
-        ASSERT_EQ(read_art_header(f.f, file.data(), h), ArtHeaderResult::Ok);
+        ASSERT_FALSE(read_art_header(f.f, file.data(), h));
         EXPECT_EQ(h.kind, ArtPlain);
         EXPECT_EQ(h.width, c.width);
         EXPECT_EQ(h.height, 3);
@@ -74,7 +74,7 @@ TEST(ArtHeader, PackedWidthIsRoundedUpToWholeBytes) {
     Bytes rest = {0x2C, 0x01, 0x96, 0x00, 20, 0, 7, 0, 0, 0};  // 300 x 150 per inch, 20 x 7
     MemoryFile f(rest);
     ArtHeader h;
-    ASSERT_EQ(read_art_header(f.f, first.data(), h), ArtHeaderResult::Ok);
+    ASSERT_FALSE(read_art_header(f.f, first.data(), h));
     EXPECT_EQ(h.kind, ArtPacked);
     EXPECT_EQ(h.width, 24);
     EXPECT_EQ(h.row_length, 3);
@@ -87,7 +87,7 @@ TEST(ArtHeader, UnknownSignaturesAreNotArt) {
     for (Bytes first : {Bytes{0x00, 0xFF}, Bytes{0xFF, 0x00}, Bytes{0x12, 0x34}}) {
         MemoryFile f(Bytes(10, 0));
         ArtHeader h;
-        EXPECT_EQ(read_art_header(f.f, first.data(), h), ArtHeaderResult::NotArt);
+        EXPECT_EQ(read_art_header(f.f, first.data(), h).consequence, Consequence::SkipSilently);
     }
 }
 
@@ -95,10 +95,15 @@ TEST(ArtHeader, ShortHeadersFail) {
     Bytes plain = {0, 0};
     MemoryFile f1(Bytes{1, 2, 3});
     ArtHeader h;
-    EXPECT_EQ(read_art_header(f1.f, plain.data(), h), ArtHeaderResult::ReadFailed);
+    Failure cut_plain = read_art_header(f1.f, plain.data(), h);
+    EXPECT_EQ(cut_plain.consequence, Consequence::Fatal);
+    EXPECT_STREQ(cut_plain.message, CANT_READ_HEADER);
+    EXPECT_EQ(cut_plain.number, ERR_READ_FAILED);
     Bytes packed = {0xFF, 0xFF};
     MemoryFile f2(Bytes(9, 0));
-    EXPECT_EQ(read_art_header(f2.f, packed.data(), h), ArtHeaderResult::ReadFailed);
+    Failure cut_packed = read_art_header(f2.f, packed.data(), h);
+    EXPECT_EQ(cut_packed.consequence, Consequence::Fatal);
+    EXPECT_STREQ(cut_packed.message, CANT_READ_HEADER);
 }
 
 TEST(ArtRows, PlainLineCutShortFails) {
@@ -109,8 +114,7 @@ TEST(ArtRows, PlainLineCutShortFails) {
 
 long image_start_of(const Bytes& file, bool pub) {
     MemoryFile f(file);
-    MacHeaderOutcome o = pub ? read_pub_header(f.f) : read_mac_header(f.f);
-    if (o.result != MacHeaderResult::Ok) return -1;
+    if (pub ? read_pub_header(f.f) : read_mac_header(f.f)) return -1;
     return std::ftell(f.f);
 }
 
@@ -146,9 +150,10 @@ TEST(MacHeader, FindsWhereTheCodedLinesStart) {
 
 TEST(MacHeader, ShortFileCannotBeRead) {
     MemoryFile f(Bytes(100, 0));
-    MacHeaderOutcome o = read_mac_header(f.f);
-    EXPECT_EQ(o.result, MacHeaderResult::CantRead);
-    EXPECT_EQ(o.number, ERR_READ_FAILED);
+    Failure f_short = read_mac_header(f.f);
+    EXPECT_EQ(f_short.consequence, Consequence::Skip);
+    EXPECT_STREQ(f_short.message, CANT_READ);
+    EXPECT_EQ(f_short.number, ERR_READ_FAILED);
 }
 
 }  // namespace

@@ -79,48 +79,15 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
-Outcome outcome_of(HeaderResult result) {
-    switch (result) {
-    case HeaderResult::NotArt: return Outcome::SkippedSilently;
-    case HeaderResult::CantReadHeader: return Outcome::CantReadHeader;
-    case HeaderResult::CantRead: return Outcome::CantRead;
-    case HeaderResult::CantSeek: return Outcome::CantSeek;
-    case HeaderResult::Ok: break;
-    }
-    return Outcome::Converted;
+// The outcome the run would report for a failure.
+void record(ConversionResult& result, const Failure& failure) {
+    if (!failure) return;
+    result.outcome = failure.consequence == Consequence::SkipSilently ? SKIPPED_WITHOUT_REPORT : failure.message;
+    result.number = failure.number;
 }
 
-// The first two bytes and the reader's header, through the driver's own
-// reading. False when the file goes no further.
-bool open_picture(std::FILE* in, const ConversionRequest& request, ConversionResult& result,
-                  PictureSource& source) {
-    PictureHeader header = read_picture_header(in, request.named == NamedKind::Art,
-                                               request.named == NamedKind::Pub, request.typed_x, request.typed_y);
-    if (header.result != HeaderResult::Ok) {
-        result.outcome = outcome_of(header.result);
-        result.number = header.number;
-        return false;
-    }
-    source = header.source;
-    result.info = header.info;
-    result.kind = source.kind;
-    return true;
-}
-
-Outcome outcome_of(ConvertStage stage) {
-    switch (stage) {
-    case ConvertStage::Done: return Outcome::Converted;
-    case ConvertStage::Header: return Outcome::CantWriteHeader;
-    case ConvertStage::ReadData: return Outcome::CantReadImageData;
-    case ConvertStage::ImageData: return Outcome::CantWriteImageData;
-    case ConvertStage::Trailer: break;
-    }
-    return Outcome::CantWriteTrailer;
-}
-
-bool is_write_failure(Outcome o) {
-    return o == Outcome::CantWriteHeader || o == Outcome::CantWriteImageData ||
-           o == Outcome::CantWriteTrailer;
+bool is_write_failure(const ConversionResult& r) {
+    return ended_as(r, CANT_WRITE_HEADER) || ended_as(r, CANT_WRITE_IMAGE_DATA) || ended_as(r, CANT_WRITE_TRAILER);
 }
 
 std::uint16_t line_bytes(std::uint16_t width) {
@@ -189,56 +156,31 @@ void check_structure(int format, const ConversionRequest& request, const ImageIn
 }
 
 // The invariants that tie the outcome to the faults planted and the input.
-void check_outcome(const ConversionRequest& request, const ConversionResult& r) {
+void check_outcome(const ConversionResult& r) {
     const Status read_number = r.read_fault_hit ? EIO : ERR_READ_FAILED;
-    switch (r.outcome) {
-    case Outcome::Converted:
+    if (ended_as(r, CONVERTED)) {
         if (r.write_fault_hit) note("a refused write was reported as success");
         if (r.lines_written != r.info.height) note("converted without every line");
         if (watch.headers != 1 || watch.trailers != 1) note("converted without header and trailer");
-        break;
-    case Outcome::CantReadHeader:
-    case Outcome::CantRead:
+    } else if (ended_as(r, CANT_READ_HEADER) || ended_as(r, CANT_READ)) {
         if (r.number != read_number) note("a read failure with an unexpected number");
-        break;
-    case Outcome::CantReadImageData:
+    } else if (ended_as(r, CANT_READ_IMAGE_DATA)) {
         if (r.number != read_number) note("a read failure with an unexpected number");
         if (!r.read_fault_hit && r.kind != ArtPlain) note("run-length data reported unreadable at its end");
-        break;
-    case Outcome::CantSeek: note("a seek failed on a seekable stream"); break;
-    case Outcome::CantWriteHeader:
-    case Outcome::CantWriteImageData:
-    case Outcome::CantWriteTrailer:
+    } else if (ended_as(r, CANT_SEEK)) {
+        note("a seek failed on a seekable stream");
+    } else if (is_write_failure(r)) {
         if (!r.write_fault_hit) note("a writer failed though every write was taken");
         else if (r.number != ENOSPC) note("a full output reported with a number other than errno");
-        break;
-    case Outcome::SkippedSilently:
-    case Outcome::NoMemory:
-    case Outcome::TooLarge: break;
     }
-    if (r.outcome != Outcome::Converted && !is_write_failure(r.outcome) && r.write_fault_hit &&
-        r.outcome != Outcome::CantReadImageData)
+    if (!ended_as(r, CONVERTED) && !is_write_failure(r) && r.write_fault_hit && !ended_as(r, CANT_READ_IMAGE_DATA))
         note("a refused write without a write failure");
-    (void)request;
 }
 
 }  // namespace
 
-const char* outcome_name(Outcome outcome) {
-    switch (outcome) {
-    case Outcome::Converted: return "converted";
-    case Outcome::SkippedSilently: return "skipped silently";
-    case Outcome::CantReadHeader: return "Can't read header of: ";
-    case Outcome::CantRead: return "Can't read: ";
-    case Outcome::CantSeek: return "Can't seek to image: ";
-    case Outcome::NoMemory: return "Not enough memory available!";
-    case Outcome::CantWriteHeader: return "Can't write header: ";
-    case Outcome::CantReadImageData: return "Can't read image data: ";
-    case Outcome::CantWriteImageData: return "Can't write image data: ";
-    case Outcome::CantWriteTrailer: return "Can't write trailer: ";
-    case Outcome::TooLarge: return "too large to try";
-    }
-    return "?";
+bool ended_as(const ConversionResult& result, const char* outcome) {
+    return std::strcmp(result.outcome, outcome) == 0;
 }
 
 ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
@@ -254,57 +196,41 @@ ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
         result.violation = "no memory stream";
         return result;
     }
-    PictureSource source;
-    bool opened = open_picture(in.get(), request, result, source);
+    Picture picture;
+    record(result, read_picture_header(in.get(), request.named == NamedKind::Art, request.named == NamedKind::Pub,
+                                       request.typed_x, request.typed_y, picture));
     result.read_fault_hit = input.failed;
-    if (!opened) {
-        check_outcome(request, result);
+    if (!ended_as(result, CONVERTED)) {
+        check_outcome(result);
         return result;
     }
-    ImageInfo& info = result.info;
+    result.info = picture.info;
+    result.kind = picture.source.kind;
+    const ImageInfo& info = result.info;
     if (info.x_density == 0 || info.y_density == 0) note("a density of 0 after the density rule");
-    if (source.row_length == 0) {
-        result.outcome = Outcome::NoMemory;
-        result.number = ERR_NO_MEMORY;
-        return result;
-    }
-    if (std::size_t{source.row_length} * info.height > request.line_byte_limit) {
-        result.outcome = Outcome::TooLarge;
+    if (std::size_t{picture.source.row_length} * info.height > request.line_byte_limit) {
+        result.outcome = TOO_LARGE;
         return result;
     }
 
     MemoryOutput output;
     output.capacity = request.write_fault_at;
-    Stream out(open_memory_output(output));
-    // Exactly the row length, so that a reader or writer stepping past it is caught.
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
-        static_cast<std::uint8_t*>(std::malloc(source.row_length)), &std::free);
-    if (!out || !row) {
+    // convert_file closes it, whatever the outcome.
+    std::FILE* out = open_memory_output(output);
+    if (!out) {
         result.violation = "no memory for the conversion";
         return result;
     }
     watch.real = &output_formats[request.format];
     watch.in = in.get();
-    watch.row_length = source.row_length;
-    ConvertOutcome converted = convert_picture(info, source, watched_format, request.reverse, request.option,
-                                               out.get(), row.get(), nullptr, nullptr);
-    result.outcome = outcome_of(converted.failed);
-    result.number = converted.number;
-    if (converted.failed == ConvertStage::Done) {
-        // The driver's closing: a tail lost in the flush is a failed trailer.
-        errno = 0;
-        if (std::fflush(out.get()) != 0) {
-            result.outcome = Outcome::CantWriteTrailer;
-            result.number = write_failure_status();
-        }
-    }
-    out.reset();
+    watch.row_length = picture.source.row_length;
+    record(result, convert_file(picture, watched_format, request.reverse, request.option, out, nullptr, nullptr));
     result.read_fault_hit = input.failed;
     result.write_fault_hit = output.refused;
     result.output = std::move(output.bytes);
-    check_outcome(request, result);
+    check_outcome(result);
     bool no_faults = request.read_fault_at == NO_FAULT && request.write_fault_at == NO_FAULT;
-    if (result.outcome == Outcome::Converted && no_faults) {
+    if (ended_as(result, CONVERTED) && no_faults) {
         check_structure(request.format, request, info, result.output);
         if (request.keep_rows && result.violation.empty())
             result.violation = pixel_mismatch(output_formats[request.format].extension, request.option, info,

@@ -1,7 +1,6 @@
-// One picture converted entirely in memory, the way the driver converts a
-// file: the first two bytes, the reader the extension chose, the density
-// rule, one scan-line buffer of the row length, convert_picture through the
-// chosen writer, then the flush that the driver checks. Faults can be planted
+// One picture converted entirely in memory through the driver's own steps:
+// read_picture_header with the reader the extension chose, then convert_file
+// through the chosen writer. Faults can be planted
 // in both streams. Every call to the writer is watched, and the invariants
 // that must hold whatever the input are checked, up to decoding the finished
 // file back into pixels; a broken one is named in the result.
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/failure.h"
 #include "driver/image_info.h"
 #include "memory_stream.h"
 
@@ -32,26 +32,14 @@ struct ConversionRequest {
                              // pixels of a finished file with them
 };
 
-// How the run would end for this file; each but the first two and the last
-// names the report the driver writes.
-enum class Outcome {
-    Converted,
-    SkippedSilently,    // an ART file with a foreign signature
-    CantReadHeader,     // "Can't read header of: ", fatal
-    CantRead,           // "Can't read: ", skipped
-    CantSeek,           // "Can't seek to image: ", skipped
-    NoMemory,           // "Not enough memory available!", fatal
-    CantWriteHeader,    // "Can't write header: ", fatal
-    CantReadImageData,  // "Can't read image data: ", fatal
-    CantWriteImageData, // "Can't write image data: ", fatal
-    CantWriteTrailer,   // "Can't write trailer: ", fatal (also a failed flush)
-    TooLarge,           // over line_byte_limit: not tried
-};
-
-const char* outcome_name(Outcome outcome);
+// How the run would end for this file: the message of the driver's report
+// (CANT_READ_HEADER and the others of driver/failure.h), or one of these.
+inline constexpr const char* CONVERTED = "converted";
+inline constexpr const char* SKIPPED_WITHOUT_REPORT = "skipped without a report";  // a foreign ART signature
+inline constexpr const char* TOO_LARGE = "too large to try";  // over line_byte_limit
 
 struct ConversionResult {
-    Outcome outcome = Outcome::Converted;
+    const char* outcome = CONVERTED;
     Status number = 0;          // the number the report would show
     InputKind kind = ArtPlain;  // the kind the reader settled on
     ImageInfo info;
@@ -66,3 +54,6 @@ struct ConversionResult {
 
 [[nodiscard]] ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
                                                  const ConversionRequest& request);
+
+// True when the result ended as `outcome` (compared by text).
+[[nodiscard]] bool ended_as(const ConversionResult& result, const char* outcome);

@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::uint16_t DEFAULT_DENSITY = 72;
 
-// What became of one matching file.
-enum class FileOutcome { Converted, Skipped, Fatal };
-
 struct RunState {
     const Settings& settings;
     DerivedOutput output;
@@ -34,7 +31,7 @@ struct ShownNames {
     std::string output;
 };
 
-void print_picture_report(const ImageInfo& info, void* context) {
+void print_picture_report(const ImageInfo& info, const void* context) {
     const ShownNames& names = *static_cast<const ShownNames*>(context);
     std::printf("First Publisher %dx%d file:\n%s to %s\n", static_cast<std::int16_t>(info.width),
                 static_cast<std::int16_t>(info.height), names.input.c_str(), names.output.c_str());
@@ -53,26 +50,6 @@ int format_for_extension(const std::string& name, int fallback) {
     for (int row = OUTPUT_FORMAT_COUNT - 1; row >= 1; --row)
         if (equals_ignore_case(extension, output_formats[row].extension)) return row;
     return fallback;
-}
-
-// Recognises the input from its first bytes and reads its header. Skipped
-// files have their input closed here.
-FileOutcome open_picture(const RunState& run, const ShownNames& names, std::FILE* in, bool art_name,
-                         bool pub_name, PictureHeader& picture, int& status) {
-    picture = read_picture_header(in, art_name, pub_name, run.settings.x_density, run.settings.y_density);
-    switch (picture.result) {
-    case HeaderResult::Ok: return FileOutcome::Converted;
-    case HeaderResult::NotArt: close_stream(in); return FileOutcome::Skipped;
-    case HeaderResult::CantReadHeader:
-        status = fail(picture.number, "Can't read header of: ", names.input);
-        return FileOutcome::Fatal;
-    case HeaderResult::CantRead:
-    case HeaderResult::CantSeek: break;
-    }
-    close_stream(in);
-    report_error(picture.number, picture.result == HeaderResult::CantRead ? "Can't read: " : "Can't seek to image: ",
-                 names.input);
-    return FileOutcome::Skipped;
 }
 
 bool same_file(std::FILE* in, const std::string& output_path) {
@@ -126,99 +103,74 @@ bool link_reaches_picture(const std::string& output_path, const std::string& sea
            (output_directory != search_directory && is_picture_of(output_directory, target));
 }
 
-int report_conversion_failure(const ConvertOutcome& outcome, const ShownNames& names) {
-    switch (outcome.failed) {
-    case ConvertStage::Header: return fail(outcome.number, "Can't write header: ", names.output);
-    case ConvertStage::ReadData: return fail(outcome.number, "Can't read image data: ", names.input);
-    case ConvertStage::ImageData: return fail(outcome.number, "Can't write image data: ", names.output);
-    case ConvertStage::Trailer:
-    case ConvertStage::Done: break;
-    }
-    return fail(outcome.number, "Can't write trailer: ", names.output);
+// The names of one match: as the file system gets them, and as shown.
+struct MatchNames {
+    std::string search_directory;  // the typed one, never the previous match's
+    std::string input;
+    DerivedOutput derived;
+    ShownNames shown;
+};
+
+MatchNames name_match(const RunState& run, const std::string& match) {
+    MatchNames names;
+    names.search_directory = file_directory(run.settings.input_name);
+    names.input = make_path(names.search_directory, match);
+    names.derived = derive_output(run.settings, names.input, match, run.output, run.conversion_count);
+    names.shown = {to_upper_ascii(names.input), to_upper_ascii(names.derived.output_name)};
+    return names;
 }
 
-// Flushes and closes the output, checking both: a tail lost there is a
-// failed trailer.
-Status close_output(std::FILE* out) {
-    errno = 0;
-    bool flushed = std::fflush(out) == 0;
-    Status status = flushed ? 0 : write_failure_status();
-    errno = 0;
-    if (close_stream(out) != 0 && status == 0) status = write_failure_status();
-    return status;
-}
-
-// Steps of one match, from naming to the closed files. `status` receives the
-// exit status of a fatal outcome.
-FileOutcome convert_match(RunState& run, const std::string& match, int& status) {
-    const Settings& settings = run.settings;
-    // The typed directory, never the previous match's: a match holding ":"
-    // would move it.
-    const std::string search_directory = file_directory(settings.input_name);
-    const std::string input_name = make_path(search_directory, match);
-    DerivedOutput derived = derive_output(settings, input_name, match, run.output, run.conversion_count);
-    ShownNames names = {to_upper_ascii(input_name), to_upper_ascii(derived.output_name)};
-
-    if (holds_separator(match)) {
-        report_error(ERR_UNUSABLE_NAME, "Name can't be used: ", names.input);
-        return FileOutcome::Skipped;
-    }
-    if (!names_a_picture(input_name)) return FileOutcome::Skipped;
-    std::string extension = to_lower_ascii(file_extension(input_name));
-
-    std::FILE* in = open_stream(system_path(input_name), "rb");
-    if (!in) {
-        status = fail(errno, "Can't use: ", names.input);
-        return FileOutcome::Fatal;
-    }
-    PictureHeader picture;
-    FileOutcome opened = open_picture(run, names, in, extension == "art", extension == "pub", picture, status);
-    if (opened != FileOutcome::Converted) return opened;
-
-    const OutputFormat& format = output_formats[derived.format];
-    std::string output_path = system_path(derived.output_name);
-    if (same_file(in, output_path)) {
-        report_error(ERR_SAME_FILE, "Output would replace input: ", names.output);
-        close_stream(in);
-        return FileOutcome::Skipped;
-    }
+// Whether the output may be created: not the input itself, and no picture
+// by its name or through a link.
+Failure check_output(std::FILE* in, const MatchNames& names, const std::string& output_path) {
+    if (same_file(in, output_path)) return skipped(ERR_SAME_FILE, REPLACES_INPUT, ShownName::Output);
     // A shell expands an unquoted *.ART into names, the second of which then
-    // reads as the output name: never write over an existing picture file,
-    // neither by its name nor through a link.
-    if ((names_a_picture(derived.output_name) && file_exists(output_path)) ||
-        link_reaches_picture(output_path, system_path(search_directory))) {
-        report_error(ERR_REPLACES_PICTURE, "Output would replace a picture: ", names.output);
-        close_stream(in);
-        return FileOutcome::Skipped;
-    }
+    // reads as the output name: never write over an existing picture file.
+    if ((names_a_picture(names.derived.output_name) && file_exists(output_path)) ||
+        link_reaches_picture(output_path, system_path(names.search_directory)))
+        return skipped(ERR_REPLACES_PICTURE, REPLACES_PICTURE, ShownName::Output);
+    return {};
+}
+
+// One match, from its name to the closed files.
+Failure convert_match(RunState& run, const MatchNames& names, const std::string& match) {
+    const Settings& settings = run.settings;
+    if (holds_separator(match)) return skipped(ERR_UNUSABLE_NAME, UNUSABLE_NAME, ShownName::Input);
+    if (!names_a_picture(names.input)) return SKIPPED_SILENTLY;
+    const std::string extension = to_lower_ascii(file_extension(names.input));
+
+    std::FILE* in = open_stream(system_path(names.input), "rb");
+    if (!in) return fatal(errno, CANT_USE, ShownName::Input);
+    Picture picture;
+    if (Failure f = read_picture_header(in, extension == "art", extension == "pub", settings.x_density,
+                                        settings.y_density, picture))
+        return f;
+    const std::string output_path = system_path(names.derived.output_name);
+    if (Failure f = check_output(in, names, output_path)) return f;
     std::FILE* out = open_stream(output_path, "wb");
-    if (!out) {
-        status = fail(errno, "Can't use: ", names.output);
-        return FileOutcome::Fatal;
-    }
-    std::uint16_t row_length = picture.source.row_length;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
-        row_length ? static_cast<std::uint8_t*>(std::malloc(row_length)) : nullptr, &std::free);
-    if (!row) {
-        status = fail(ERR_NO_MEMORY, "Not enough memory available!", "");
-        return FileOutcome::Fatal;
-    }
-    ConvertOutcome outcome = convert_picture(picture.info, picture.source, format, settings.reverse_video,
-                                             settings.option_number, out, row.get(),
-                                             print_picture_report, &names);
-    if (outcome.failed != ConvertStage::Done) {
-        status = report_conversion_failure(outcome, names);
-        return FileOutcome::Fatal;
-    }
-    row.reset();
-    if (Status closing = close_output(out)) {
-        status = fail(closing, "Can't write trailer: ", names.output);
-        return FileOutcome::Fatal;
-    }
+    if (!out) return fatal(errno, CANT_USE, ShownName::Output);
+    if (Failure f = convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
+                                 settings.option_number, out, print_picture_report, &names.shown))
+        return f;
     close_stream(in);
-    run.output = derived;
+    run.output = names.derived;
     ++run.conversion_count;
-    return FileOutcome::Converted;
+    return {};
+}
+
+// Prints the failure's report and closes the streams of its match; returns
+// the exit status for a fatal failure, 0 otherwise.
+int report_failure(const Failure& failure, const ShownNames& shown) {
+    const std::string& name = failure.name == ShownName::Input    ? shown.input
+                              : failure.name == ShownName::Output ? shown.output
+                                                                  : std::string();
+    switch (failure.consequence) {
+    case Consequence::None: return 0;
+    case Consequence::Fatal: return fail(failure.number, failure.message, name);
+    case Consequence::Skip: report_error(failure.number, failure.message, name); [[fallthrough]];
+    case Consequence::SkipSilently: close_all_streams(); return 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -254,21 +206,17 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
     return d;
 }
 
-PictureHeader read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::uint16_t typed_x,
-                                  std::uint16_t typed_y) {
-    PictureHeader picture;
+Failure read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::uint16_t typed_x,
+                            std::uint16_t typed_y, Picture& picture) {
+    picture = Picture{};
     ImageInfo& info = picture.info;
     std::uint8_t first[2];
     errno = 0;
-    if (std::fread(first, 1, 2, in) != 2) return {HeaderResult::CantReadHeader, read_failure_status(), {}, {}};
+    if (std::fread(first, 1, 2, in) != 2) return fatal(read_failure_status(), CANT_READ_HEADER, ShownName::Input);
     std::uint16_t header_x = 0, header_y = 0;
     if (art_name) {
         ArtHeader header;
-        switch (read_art_header(in, first, header)) {
-        case ArtHeaderResult::NotArt: return {HeaderResult::NotArt, 0, {}, {}};
-        case ArtHeaderResult::ReadFailed: return {HeaderResult::CantReadHeader, read_failure_status(), {}, {}};
-        case ArtHeaderResult::Ok: break;
-        }
+        if (Failure f = read_art_header(in, first, header)) return f;
         picture.source = {in, header.kind, header.row_length};
         info.width = header.width;
         info.height = header.height;
@@ -278,10 +226,7 @@ PictureHeader read_picture_header(std::FILE* in, bool art_name, bool pub_name, s
         header_y = header.y_density;
     } else {
         bool is_pub = pub_name && first[0] == 0xAA && first[1] == 0xAA;
-        MacHeaderOutcome found = is_pub ? read_pub_header(in) : read_mac_header(in);
-        if (found.result != MacHeaderResult::Ok)
-            return {found.result == MacHeaderResult::CantRead ? HeaderResult::CantRead : HeaderResult::CantSeek,
-                    found.number, {}, {}};
+        if (Failure f = is_pub ? read_pub_header(in) : read_mac_header(in)) return f;
         picture.source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
         info.width = MAC_WIDTH;
         info.height = MAC_HEIGHT;
@@ -289,7 +234,7 @@ PictureHeader read_picture_header(std::FILE* in, bool art_name, bool pub_name, s
         info.even_padded = 0;
     }
     settle_densities(info, typed_x, typed_y, header_x, header_y);
-    return picture;
+    return {};
 }
 
 void settle_densities(ImageInfo& info, std::uint16_t typed_x, std::uint16_t typed_y,
@@ -307,20 +252,48 @@ bool read_picture_row(const PictureSource& source, std::uint8_t* row) {
     return read_art_row(source.in, source.kind, row, source.row_length);
 }
 
-ConvertOutcome convert_picture(const ImageInfo& info, const PictureSource& source,
-                               const OutputFormat& format, bool reverse_video,
-                               std::int16_t option_number, std::FILE* out, std::uint8_t* row,
-                               void (*announce)(const ImageInfo&, void*), void* context) {
-    if (Status s = format.write_header(info, option_number, out)) return {ConvertStage::Header, s};
+Failure convert_picture(const ImageInfo& info, const PictureSource& source, const OutputFormat& format,
+                        bool reverse_video, std::int16_t option_number, std::FILE* out, std::uint8_t* row,
+                        Announce announce, const void* context) {
+    if (Status s = format.write_header(info, option_number, out)) return fatal(s, CANT_WRITE_HEADER, ShownName::Output);
     if (announce) announce(info, context);
     int reverse = reverse_video ? 1 : 0;
     for (unsigned line = 0; line < info.height; ++line) {
-        if (!read_picture_row(source, row)) return {ConvertStage::ReadData, read_failure_status()};
+        if (!read_picture_row(source, row)) return fatal(read_failure_status(), CANT_READ_IMAGE_DATA, ShownName::Input);
         RowPosition position = line == 0 ? First : (line + 1 == info.height ? Last : Middle);
         if (Status s = format.write_image_data(info, reverse, row, position, 1, option_number, out))
-            return {ConvertStage::ImageData, s};
+            return fatal(s, CANT_WRITE_IMAGE_DATA, ShownName::Output);
     }
-    if (Status s = format.write_trailer(info, option_number, out)) return {ConvertStage::Trailer, s};
+    if (Status s = format.write_trailer(info, option_number, out)) return fatal(s, CANT_WRITE_TRAILER, ShownName::Output);
+    return {};
+}
+
+// Flushes and closes the output, checking both.
+static Status close_output(std::FILE* out) {
+    errno = 0;
+    bool flushed = std::fflush(out) == 0;
+    Status status = flushed ? 0 : write_failure_status();
+    errno = 0;
+    if (close_stream(out) != 0 && status == 0) status = write_failure_status();
+    return status;
+}
+
+Failure convert_file(const Picture& picture, const OutputFormat& format, bool reverse_video,
+                     std::int16_t option_number, std::FILE* out, Announce announce, const void* context) {
+    const std::uint16_t row_length = picture.source.row_length;
+    // Exactly the row length: a reader or writer stepping past it is a fault.
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
+        row_length ? static_cast<std::uint8_t*>(std::malloc(row_length)) : nullptr, &std::free);
+    Failure failure = row ? convert_picture(picture.info, picture.source, format, reverse_video, option_number,
+                                            out, row.get(), announce, context)
+                          : fatal(ERR_NO_MEMORY, NO_MEMORY, ShownName::None);
+    row.reset();
+    if (failure) {
+        // What was written stays: the close writes out what the stream holds.
+        close_stream(out);
+        return failure;
+    }
+    if (Status closing = close_output(out)) return fatal(closing, CANT_WRITE_TRAILER, ShownName::Output);
     return {};
 }
 
@@ -329,11 +302,13 @@ int run_conversions(const Settings& settings) {
     DirectorySearch search;
     if (!settings.input_name.empty()) {
         if (int listing = start_search(settings.input_name, search))
-            return fail(listing, "Can't search: ", to_upper_ascii(settings.input_name));
+            return report_failure(fatal(static_cast<Status>(listing), CANT_SEARCH, ShownName::Input),
+                                  {to_upper_ascii(settings.input_name), ""});
         std::string match;
         while (next_match(search, match)) {
-            int status = 0;
-            if (convert_match(run, match, status) == FileOutcome::Fatal) return status;
+            const MatchNames names = name_match(run, match);
+            const Failure failure = convert_match(run, names, match);
+            if (int status = report_failure(failure, names.shown)) return status;
         }
     }
     std::printf("%ld conversion(s) completed.\n", run.conversion_count);

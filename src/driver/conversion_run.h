@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/failure.h"
 #include "driver/image_info.h"
 
 // Runs the conversions the settings ask for and returns the exit status.
@@ -41,41 +42,37 @@ struct PictureSource {
 // Fills `row` with the next line. False on a read failure; errno as left.
 [[nodiscard]] bool read_picture_row(const PictureSource& source, std::uint8_t* row);
 
-// What the first bytes and the header of an input say.
-enum class HeaderResult {
-    Ok,
-    NotArt,          // an ART name with an unknown signature: skipped silently
-    CantReadHeader,  // fewer than two bytes, or a short ART header: fatal
-    CantRead,        // a MAC file without its first 128 bytes: skipped with a report
-    CantSeek,        // the coded lines cannot be reached: skipped with a report
-};
-
-struct PictureHeader {
-    HeaderResult result = HeaderResult::Ok;
-    Status number = 0;  // what to report with a failure
+// What the header of an input says: where its lines come from, and the
+// picture with its size, flags and settled densities.
+struct Picture {
     PictureSource source;
-    ImageInfo info;     // size, flags and settled densities
+    ImageInfo info;
 };
 
 // Reads the first two bytes and the header of an input whose name chose the
 // ART reader (`art_name`) or the MAC and PUB reader (`pub_name` for a PUB
-// name), and describes the picture.
-[[nodiscard]] PictureHeader read_picture_header(std::FILE* in, bool art_name, bool pub_name,
-                                                std::uint16_t typed_x, std::uint16_t typed_y);
+// name), and describes the picture. A failure says whether the file is
+// skipped (silently for an ART name with a foreign signature) or ends the run.
+[[nodiscard]] Failure read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::uint16_t typed_x,
+                                          std::uint16_t typed_y, Picture& picture);
 
-enum class ConvertStage { Done, Header, ReadData, ImageData, Trailer };
-
-struct ConvertOutcome {
-    ConvertStage failed = ConvertStage::Done;
-    Status number = 0;
-};
+// Called once a picture's header is written, for its report.
+using Announce = void (*)(const ImageInfo& info, const void* context);
 
 // Drives one writer over a whole picture: write_header, every line read into
-// `row` and passed to write_image_data, then write_trailer. `announce` is
-// called once the header is written. Stops at the first failure.
-[[nodiscard]] ConvertOutcome convert_picture(const ImageInfo& info, const PictureSource& source,
-                                             const OutputFormat& format, bool reverse_video,
-                                             std::int16_t option_number, std::FILE* out,
-                                             std::uint8_t* row,
-                                             void (*announce)(const ImageInfo&, void*),
-                                             void* context);
+// `row` and passed to write_image_data, then write_trailer. `announce`, when
+// given, is called once the header is written. Stops at the first failure.
+[[nodiscard]] Failure convert_picture(const ImageInfo& info, const PictureSource& source,
+                                      const OutputFormat& format, bool reverse_video,
+                                      std::int16_t option_number, std::FILE* out, std::uint8_t* row,
+                                      Announce announce, const void* context);
+
+// The step of one file, shared by the run and the fuzz harness: from a
+// recognised picture (header read, skips and guards passed) and its opened
+// output to the closed output. It takes the scan-line buffer of the row
+// length, converts, then flushes and closes the output with close_stream,
+// checking both: a tail lost there is a failed trailer. The output is closed
+// after a failure too, keeping what was written.
+[[nodiscard]] Failure convert_file(const Picture& picture, const OutputFormat& format, bool reverse_video,
+                                   std::int16_t option_number, std::FILE* out, Announce announce,
+                                   const void* context);

@@ -15,24 +15,26 @@ inline int coded_byte(std::FILE* in) {
     return c == EOF ? END_OF_FILE_BYTE : c;
 }
 
+Failure cut_header() { return fatal(read_failure_status(), CANT_READ_HEADER, ShownName::Input); }
+
 }  // namespace
 
-ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
+Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
     std::uint8_t rest[10];
     header = ArtHeader{};
     if (first[0] == 0x00 && first[1] == 0x00) {
         errno = 0;
-        if (std::fread(rest, 1, 6, in) != 6) return ArtHeaderResult::ReadFailed;
+        if (std::fread(rest, 1, 6, in) != 6) return cut_header();
         header.kind = ArtPlain;
         header.width = get_le16(rest);
         header.height = get_le16(rest + 4);
         std::uint16_t bytes = static_cast<std::uint16_t>(header.width + 7) / 8;
         header.row_length = static_cast<std::uint16_t>(bytes + (bytes & 1));
-        return ArtHeaderResult::Ok;
+        return {};
     }
     if (first[0] == 0xFF && first[1] == 0xFF) {
         errno = 0;
-        if (std::fread(rest, 1, 10, in) != 10) return ArtHeaderResult::ReadFailed;
+        if (std::fread(rest, 1, 10, in) != 10) return cut_header();
         header.kind = ArtPacked;
         header.x_density = get_le16(rest);
         header.y_density = get_le16(rest + 2);
@@ -40,9 +42,9 @@ ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2], ArtH
         header.width = static_cast<std::uint16_t>(bytes * 8);
         header.height = get_le16(rest + 6);
         header.row_length = bytes;
-        return ArtHeaderResult::Ok;
+        return {};
     }
-    return ArtHeaderResult::NotArt;
+    return SKIPPED_SILENTLY;
 }
 
 bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row, std::uint16_t row_length) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "driver/failure.h"
 #include "driver/image_info.h"
 
 struct ArtHeader {
@@ -22,12 +23,10 @@ struct ArtHeader {
     std::uint16_t row_length = 0;    // bytes per line in the driver's buffer
 };
 
-enum class ArtHeaderResult { Ok, NotArt, ReadFailed };
-
 // Recognises the kind from the first two bytes (already read by the driver)
-// and reads the rest of the header. ReadFailed leaves errno as the read left it.
-[[nodiscard]] ArtHeaderResult read_art_header(std::FILE* in, const std::uint8_t first[2],
-                                              ArtHeader& header);
+// and reads the rest of the header. A foreign signature is skipped silently;
+// a header cut short ends the run with "Can't read header of: ".
+[[nodiscard]] Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header);
 
 // Fills `row` with the next line of `row_length` bytes. False on a short
 // ArtPlain line or a read error; errno as the read left it.

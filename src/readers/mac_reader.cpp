@@ -12,7 +12,7 @@ constexpr long MACBINARY_SIZE = 128;
 constexpr long MACPAINT_HEADER_SIZE = 512;
 constexpr long PUB_IMAGE_OFFSET = 1571;
 
-MacHeaderOutcome cant_seek() { return {MacHeaderResult::CantSeek, static_cast<Status>(errno)}; }
+Failure cant_seek() { return skipped(static_cast<Status>(errno), CANT_SEEK, ShownName::Input); }
 
 bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
     std::int32_t data_fork_length = static_cast<std::int32_t>(get_be32(h + 83));
@@ -24,13 +24,13 @@ bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
 
 }  // namespace
 
-MacHeaderOutcome read_mac_header(std::FILE* in) {
+Failure read_mac_header(std::FILE* in) {
     errno = 0;
     if (std::fseek(in, 0, SEEK_SET) != 0) return cant_seek();
     std::uint8_t header[MACBINARY_SIZE];
     errno = 0;
     if (std::fread(header, 1, sizeof header, in) != sizeof header)
-        return {MacHeaderResult::CantRead, read_failure_status()};
+        return skipped(read_failure_status(), CANT_READ, ShownName::Input);
     errno = 0;
     if (std::fseek(in, 0, SEEK_END) != 0) return cant_seek();
     long length = std::ftell(in);
@@ -42,7 +42,7 @@ MacHeaderOutcome read_mac_header(std::FILE* in) {
     return {};
 }
 
-MacHeaderOutcome read_pub_header(std::FILE* in) {
+Failure read_pub_header(std::FILE* in) {
     errno = 0;
     if (std::fseek(in, PUB_IMAGE_OFFSET, SEEK_SET) != 0) return cant_seek();
     return {};

@@ -7,21 +7,17 @@
 
 #include <cstdio>
 
+#include "driver/failure.h"
 #include "driver/image_info.h"
 
 inline constexpr std::uint16_t MAC_WIDTH = 576;
 inline constexpr std::uint16_t MAC_HEIGHT = 720;
 inline constexpr std::uint16_t MAC_ROW_LENGTH = 72;
 
-enum class MacHeaderResult { Ok, CantRead, CantSeek };
-
-struct MacHeaderOutcome {
-    MacHeaderResult result = MacHeaderResult::Ok;
-    Status number = 0;  // what to report with CantRead or CantSeek
-};
-
-// Positions the stream at the first coded line of a MAC file.
-[[nodiscard]] MacHeaderOutcome read_mac_header(std::FILE* in);
+// Positions the stream at the first coded line of a MAC file. A file without
+// its first 128 bytes is skipped with "Can't read: "; a failed seek is
+// skipped with "Can't seek to image: ".
+[[nodiscard]] Failure read_mac_header(std::FILE* in);
 
 // Positions the stream at the first coded line of a PUB file.
-[[nodiscard]] MacHeaderOutcome read_pub_header(std::FILE* in);
+[[nodiscard]] Failure read_pub_header(std::FILE* in);
