@@ -1,3 +1,5 @@
+// The bodies of the fuzz targets, shared by the libFuzzer programs, the
+// replay programs and the tests.
 #include "fuzz_targets.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// One conversion in memory through the driver's own steps, watched and
+// checked.
 #include "in_memory_conversion.h"
 
 #include <cerrno>
@@ -5,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "driver/byte_order.h"
 #include "driver/conversion_run.h"
 #include "output_decoders.h"
 #include "readers/art_reader.h"
@@ -90,14 +93,6 @@ bool is_write_failure(const ConversionResult& r) {
     return ended_as(r, CANT_WRITE_HEADER) || ended_as(r, CANT_WRITE_IMAGE_DATA) || ended_as(r, CANT_WRITE_TRAILER);
 }
 
-std::uint16_t line_bytes(std::uint16_t width) {
-    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(width + 7) >> 3);
-}
-
-std::uint16_t word_le(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
 // The bits beyond the width in the last byte of every line, which lie at
 // `first_end - 1` and every `stride` bytes after it: 0, or 1 under reverse
 // video, whatever the input held there.
@@ -145,7 +140,7 @@ void check_structure(int format, const ConversionRequest& request, const ImageIn
             if (out.size() < 26 + 16 || out[24] != 0x0B || out[25] != 0xFF) {
                 note("WPG bitmap record missing");
             } else {
-                std::uint32_t length = (std::uint32_t{word_le(out, 26)} & 0x7FFF) << 16 | word_le(out, 28);
+                std::uint32_t length = (std::uint32_t{get_le16(&out[26])} & 0x7FFF) << 16 | get_le16(&out[28]);
                 if (length != out.size() - 24 - 6 - 2) note("WPG bitmap record length does not match");
             }
         }

@@ -1,3 +1,4 @@
+// Memory streams with planted faults, for the fuzz harness.
 #include "memory_stream.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The banner, the help screen with its pager loop, and the parsing of the
+// arguments into the settings of a run.
 #include "driver/command_line.h"
 
 #include <cstdio>

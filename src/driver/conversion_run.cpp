@@ -1,3 +1,6 @@
+// The conversion run: the search, the naming of each match, the guards
+// before an output is created, the per-file step, and the one place where
+// failures are reported.
 #include "driver/conversion_run.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The directory search: one listing at the start, a case-blind glob, the
+// matches in byte order.
 #include "driver/directory_search.h"
 
 #include <dirent.h>

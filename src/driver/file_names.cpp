@@ -1,3 +1,4 @@
+// DOS-style name helpers and the case rule of supplied extensions.
 #include "driver/file_names.h"
 
 bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }

@@ -18,6 +18,15 @@ struct ImageInfo {
     std::uint8_t even_padded = 0;   // 1: lines are stored padded to an even byte count
 };
 
+// The bytes that hold a line of `width` pixels, ceil(width / 8), worked out
+// in the arithmetic of `Word`. In 16 bits, as the formats keep it in their
+// headers, the sum wraps: widths 0 and above 65528 give 0. In 32 bits the
+// widths above 65528 give 8192.
+template <typename Word = std::uint16_t>
+constexpr Word line_bytes(std::uint16_t width) {
+    return static_cast<Word>(static_cast<Word>(width + 7u) >> 3);
+}
+
 // Passed with each scan line; a picture one line high passes its only line as First.
 enum RowPosition : int { First = 1, Middle = 2, Last = 3 };
 

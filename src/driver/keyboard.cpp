@@ -1,3 +1,5 @@
+// One key for the help pager: termios on a terminal, with the terminal
+// given back on a signal and taken again after a stop; one byte from a pipe.
 #include "driver/keyboard.h"
 
 #include <poll.h>

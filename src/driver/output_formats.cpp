@@ -1,3 +1,4 @@
+// The table of output formats: the only place that names the writers.
 #include "driver/image_info.h"
 
 #include "writers/gem_img.h"

@@ -1,3 +1,4 @@
+// Error lines, and the check of standard output at the end.
 #include "driver/report.h"
 
 #include <cerrno>

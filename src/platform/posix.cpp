@@ -1,3 +1,4 @@
+// The POSIX side of the platform layer.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// ART headers, ART lines, and the PackBits line decoder.
 #include "readers/art_reader.h"
 
 #include <cerrno>
@@ -28,7 +29,7 @@ Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& h
         header.kind = ArtPlain;
         header.width = get_le16(rest);
         header.height = get_le16(rest + 4);
-        std::uint16_t bytes = static_cast<std::uint16_t>(header.width + 7) / 8;
+        std::uint16_t bytes = line_bytes(header.width);
         header.row_length = static_cast<std::uint16_t>(bytes + (bytes & 1));
         return {};
     }
@@ -38,7 +39,7 @@ Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& h
         header.kind = ArtPacked;
         header.x_density = get_le16(rest);
         header.y_density = get_le16(rest + 2);
-        std::uint16_t bytes = static_cast<std::uint16_t>(get_le16(rest + 4) + 7) / 8;
+        std::uint16_t bytes = line_bytes(get_le16(rest + 4));
         header.width = static_cast<std::uint16_t>(bytes * 8);
         header.height = get_le16(rest + 6);
         header.row_length = bytes;

@@ -1,3 +1,4 @@
+// Finding the coded lines of MAC files (bare or MacBinary) and PUB pages.
 #include "readers/mac_reader.h"
 
 #include <cerrno>

@@ -14,15 +14,6 @@
 
 #include "driver/image_info.h"
 
-// The bytes that hold a line of `width` pixels, ceil(width / 8), worked out
-// in the arithmetic of `Word`. In 16 bits, as the formats keep it in their
-// headers, the sum wraps: widths 0 and above 65528 give 0. In 32 bits the
-// widths above 65528 give 8192.
-template <typename Word = std::uint16_t>
-constexpr Word line_bytes(std::uint16_t width) {
-    return static_cast<Word>(static_cast<Word>(width + 7u) >> 3);
-}
-
 // Distance between consecutive lines in the driver's buffer: an even-padded
 // line of an odd byte count is followed by a pad byte.
 constexpr std::size_t line_stride(const ImageInfo& info, std::size_t bytes) {
