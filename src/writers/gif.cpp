@@ -52,51 +52,41 @@ constexpr unsigned SUB_BLOCK_BYTES = 255;
 constexpr std::uint8_t BLOCK_TERMINATOR = 0x00;
 constexpr std::uint8_t TRAILER = 0x3B;
 
-// What the writer keeps from the first row of a picture to its last.
+// Each call hands its row position to the encoder as the mode: the first row
+// starts the code stream, a middle row and the last one continue it. The
+// stream ends when the last row's pixels run out, not by its mode.
+static_assert(First == lzw::MODE_START && Middle == lzw::MODE_CONTINUE && Last > lzw::MODE_START,
+              "row positions are the encoder's modes");
+
+// What the writer keeps from the first row of a picture to its last, and
+// the rows of the current call with the position in the one being coded.
 struct WriterState {
     std::FILE* out = nullptr;
     std::uint8_t sub_block[SUB_BLOCK_BYTES] = {};
-    unsigned fill = 0;                   // bytes waiting in sub_block, below 255
+    unsigned fill = 0;                   // bytes waiting in sub_block between calls, below 255
     Status sink_failure = 0;             // first failed sub-block write, kept for the row
     unsigned width = 0;
     std::uint16_t line_bytes = 0;
-    unsigned rows_left = 0;              // rows of the picture not yet delivered
+    unsigned rows_left = 0;              // rows of the picture not yet taken
     std::size_t line_stride = 0;
     std::uint8_t* working_row = nullptr; // private copy of the row being coded
+    // Set by each call:
+    const std::uint8_t* next_row = nullptr;   // next line in the driver's buffer
+    unsigned rows_of_call = 0;                // lines of this call not yet taken
+    ImageInfo info;                           // with reverse, the polarity of each row taken
+    int reverse = 0;
+    const std::uint8_t* next_byte = nullptr;  // first byte of the working row not yet taken
+    unsigned pixels_left = 0;                 // pixels of the row not yet taken
 };
 
 WriterState writer;
 
-// The rows handed over in one call, and the position in the current one.
-struct RowFeed {
-    const std::uint8_t* next_row;        // next line in the driver's buffer
-    unsigned rows_of_call;               // lines of this call not yet taken
-    unsigned rows_left;                  // the picture's, written back after the call
-    ImageInfo info;                      // with reverse, the polarity of each row taken
-    int reverse;
-    const std::uint8_t* next_byte = nullptr;  // first byte of the working row not yet taken
-    unsigned pixels_left = 0;            // pixels of the row not yet taken
-};
-
 // Up to 64 pixels at hand, the very next in bit 63, so that a pixel costs a
-// shift and a count; `count` is negative (end or pause) when none came.
+// shift and a count. As next_word's result, `count` is negative (end or
+// pause) when none came.
 struct PixelWord {
     std::uint64_t bits;
     int count;
-};
-
-// The encoder's view of the rows: the pixels at hand and where more come from.
-struct PixelCursor {
-    RowFeed* feed;
-    std::uint64_t word = 0;
-    int word_pixels = 0;
-};
-
-// Where the encoder's bytes gather; the fill count lives here during a call
-// and in the writer's state between calls.
-struct SubBlockSink {
-    std::uint8_t* buffer;
-    unsigned fill;
 };
 
 // Sends the full sub-block, count byte first. A failure is kept for the row
@@ -110,12 +100,13 @@ struct SubBlockSink {
 }
 
 // The encoder's byte sink: gathers the code stream into sub-blocks and sends
-// each as soon as it is full.
-inline void gif_put_byte(SubBlockSink& sink, std::uint8_t byte) {
-    sink.buffer[sink.fill++] = byte;
-    if (sink.fill == SUB_BLOCK_BYTES) {
+// each as soon as it is full. The fill count is a local of the call, so that
+// it stays in a register while the encoder runs.
+inline void gif_put_byte(unsigned& fill, std::uint8_t byte) {
+    writer.sub_block[fill++] = byte;
+    if (fill == SUB_BLOCK_BYTES) {
         write_full_sub_block();
-        sink.fill = 0;
+        fill = 0;
     }
 }
 
@@ -123,17 +114,17 @@ inline void gif_put_byte(SubBlockSink& sink, std::uint8_t byte) {
 // made white-set there (index 1 is white), so the driver's buffer stays as it
 // was. Returns 0, or the source's end or pause value when there is no line
 // to take.
-int take_next_row(RowFeed& f) {
-    if (f.rows_left == 0) return lzw::SOURCE_END;
-    if (f.rows_of_call == 0) return lzw::SOURCE_PAUSE;
-    --f.rows_of_call;
-    --f.rows_left;
+int take_next_row() {
+    if (writer.rows_left == 0) return lzw::SOURCE_END;
+    if (writer.rows_of_call == 0) return lzw::SOURCE_PAUSE;
+    --writer.rows_of_call;
+    --writer.rows_left;
     std::uint8_t* row = writer.working_row;
-    std::memcpy(row, f.next_row, writer.line_bytes);
-    f.next_row += writer.line_stride;
-    make_white_set(row, writer.line_bytes, f.info, f.reverse);
-    f.next_byte = row;
-    f.pixels_left = writer.width;
+    std::memcpy(row, writer.next_row, writer.line_bytes);
+    writer.next_row += writer.line_stride;
+    make_white_set(row, writer.line_bytes, writer.info, writer.reverse);
+    writer.next_byte = row;
+    writer.pixels_left = writer.width;
     return 0;
 }
 
@@ -145,43 +136,43 @@ int take_next_row(RowFeed& f) {
 // The plain algorithm: hand the encoder the row's pixels one at a time, the
 // most significant bit of each byte first, and stop after `width` of them.
 // The fast path gathers up to 64 into a word, the next pixel in bit 63, so
-// that gif_next_pixel costs a shift and a count. GifWriter.PaddingBitsAreNeverCoded
-// holds it to exactly `width` pixels a row, GifWriter.TenByTwoArtPictureGivesTheKnownFile
-// to the known bytes, and GifDecoders.ReadBackExactlyThePicture has two outside
-// decoders read every layout back.
-[[gnu::noinline]] PixelWord next_word(RowFeed& f) {
-    if (f.pixels_left == 0) {
-        const int taken = take_next_row(f);
+// that gif_next_pixel costs a shift and a count.
+// ReferenceCoders.GifWriterCodesLikeThePlainEncoder holds it to that
+// pixel-by-pixel feed at widths 1, 2 and 2041, GifWriter.PaddingBitsAreNeverCoded
+// to exactly `width` pixels a row, and WriterDecoders.EveryDecoderSeesExactPixels
+// has outside decoders read every layout back.
+[[gnu::noinline]] PixelWord next_word() {
+    if (writer.pixels_left == 0) {
+        const int taken = take_next_row();
         if (taken != 0) return PixelWord{0, taken};
     }
     std::uint64_t bits = 0;
     unsigned count;
-    if (f.pixels_left >= 64) {
-        for (int i = 0; i < 8; ++i) bits = bits << 8 | f.next_byte[i];
-        f.next_byte += 8;
+    if (writer.pixels_left >= 64) {
+        for (int i = 0; i < 8; ++i) bits = bits << 8 | writer.next_byte[i];
+        writer.next_byte += 8;
         count = 64;
     } else {
-        count = f.pixels_left;
+        count = writer.pixels_left;
         const unsigned bytes = (count + 7) / 8;
-        for (unsigned i = 0; i < bytes; ++i) bits |= std::uint64_t{f.next_byte[i]} << (56 - 8 * i);
-        f.next_byte += bytes;
+        for (unsigned i = 0; i < bytes; ++i) bits |= std::uint64_t{writer.next_byte[i]} << (56 - 8 * i);
+        writer.next_byte += bytes;
     }
-    f.pixels_left -= count;
+    writer.pixels_left -= count;
     return PixelWord{bits, static_cast<int>(count)};
 }
 
 // The encoder's pixel source: the next pixel (1 for a set bit), or the end
 // of the picture, or a pause when this call's lines are used up.
-inline int gif_next_pixel(PixelCursor& c) {
-    if (c.word_pixels == 0) {
-        const PixelWord next = next_word(*c.feed);
+inline int gif_next_pixel(PixelWord& at_hand) {
+    if (at_hand.count == 0) {
+        const PixelWord next = next_word();
         if (next.count < 0) return next.count;
-        c.word = next.bits;
-        c.word_pixels = next.count;
+        at_hand = next;
     }
-    const int pixel = static_cast<int>(c.word >> 63);
-    c.word <<= 1;
-    --c.word_pixels;
+    const int pixel = static_cast<int>(at_hand.bits >> 63);
+    at_hand.bits <<= 1;
+    --at_hand.count;
     return pixel;
 }
 
@@ -194,6 +185,7 @@ inline int gif_next_pixel(PixelCursor& c) {
     // In 32 bits, as no header holds it: lines above 65528 pixels take 8192 bytes.
     writer.line_bytes = line_bytes<std::uint32_t>(info.width);
     writer.rows_left = info.height;
+    writer.pixels_left = 0;
     writer.line_stride = line_stride(info, writer.line_bytes);
     std::free(writer.working_row);  // left over only by a picture abandoned on a failure
     writer.working_row = writer.line_bytes != 0
@@ -240,15 +232,17 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
         if (Status s = start_picture(info, out)) return s;
     }
     writer.out = out;
-    RowFeed feed{lines, line_count, writer.rows_left, info, reverse};
-    PixelCursor cursor{&feed};
-    SubBlockSink sink{writer.sub_block, writer.fill};
+    writer.next_row = lines;
+    writer.rows_of_call = line_count;
+    writer.info = info;
+    writer.reverse = reverse;
+    PixelWord at_hand{0, 0};
+    unsigned fill = writer.fill;
     errno = 0;
     const std::int16_t coded = lzw::lzw_encode<2>(
-        MIN_CODE_SIZE, position, [&cursor] { return gif_next_pixel(cursor); },
-        [&sink](std::uint8_t byte) { gif_put_byte(sink, byte); });
-    writer.rows_left = feed.rows_left;
-    writer.fill = sink.fill;
+        MIN_CODE_SIZE, position, [&at_hand] { return gif_next_pixel(at_hand); },
+        [&fill](std::uint8_t byte) { gif_put_byte(fill, byte); });
+    writer.fill = fill;
     if (coded != 0) return write_failure_status();
     if (writer.sink_failure != 0) return writer.sink_failure;
     const bool last_row = position >= Last || (position <= First && info.height == 1);

@@ -1,5 +1,6 @@
-// The LZW encoder's single state and its string table; the loop itself is
-// in lzw.h so that callers' sources and sinks inline into it.
+// The LZW encoder's single state and its string table, and the
+// function-pointer form of the encoder; the loop itself is in lzw.h so that
+// callers' sources and sinks inline into it.
 #include "writers/lzw.h"
 
 #include <cstdlib>
@@ -8,7 +9,7 @@ namespace lzw {
 
 namespace detail {
 
-EncoderState encoder;
+Coder encoder;
 
 bool obtain_table() {
     if (encoder.table != nullptr) return true;
@@ -18,11 +19,13 @@ bool obtain_table() {
 
 void release_table() {
     std::free(encoder.table);
-    encoder = EncoderState{};
+    encoder = Coder{};
 }
 
 }  // namespace detail
 
+// The loop of lzw.h with the plain child search, a call of `source` per
+// pixel and of `sink` per byte: the reference the two-valued form is held to.
 std::int16_t lzw_encode(int min_code_size, int mode, PixelSource source, ByteSink sink) {
     return lzw_encode(min_code_size, mode, [source] { return source(); },
                       [sink](std::uint8_t byte) { (void)sink(byte); });

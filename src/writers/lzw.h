@@ -18,10 +18,12 @@
 //
 // The string table is a first-child / next-sibling tree of 4096 entries of 5
 // bytes (20,480 bytes), obtained when a stream starts and released when it
-// ends. There is one encoder: only one stream can be open at a time.
+// ends. There is one encoder, detail::encoder: only one stream can be open at
+// a time, and a paused stream waits there for the call that continues it.
 //
 // The encoding loop is a template so that a caller's source and sink inline
-// into it; the plain function-pointer form below is the same loop.
+// into it. The function-pointer form is the same loop with the plain child
+// search; the tests hold the two-valued form to it.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,7 @@ inline constexpr std::int16_t LZW_NO_MEMORY = -1;       // no string table
 inline constexpr std::int16_t LZW_BAD_CODE_SIZE = -2;   // minimum code size not 2..8
 
 // Modes: 0 or 1 starts a new stream, anything above continues a paused one.
+// A stream ends when its source returns SOURCE_END, whatever the mode.
 inline constexpr int MODE_START = 1;
 inline constexpr int MODE_CONTINUE = 2;
 
@@ -49,7 +52,8 @@ using ByteSink = int (*)(std::uint8_t byte);
 // Codes `source` into `sink` with the given minimum code size. Returns 0 when
 // the call ended at a pause or finished the stream, LZW_NO_MEMORY when the
 // table cannot be obtained (or a continuing call finds no open stream),
-// LZW_BAD_CODE_SIZE for a minimum code size outside 2..8.
+// LZW_BAD_CODE_SIZE for a minimum code size outside 2..8. The writers use the
+// template below; this form is the plain reference that tests compare it with.
 [[nodiscard]] std::int16_t lzw_encode(int min_code_size, int mode, PixelSource source,
                                       ByteSink sink);
 
@@ -78,8 +82,11 @@ struct StringTable {
 };
 static_assert(sizeof(StringTable) == 20480);
 
-// The one encoder, kept from a call to the next while a stream is open.
-struct EncoderState {
+// The state of the open stream. The one instance, `encoder`, holds it from a
+// call to the next; a call works on a copy in a local, so that the state can
+// live in registers whatever the source and sink do, and writes it back when
+// it pauses.
+struct Coder {
     StringTable* table = nullptr;   // null while idle
     unsigned min_code_size = 0;
     unsigned clear_code = 0;        // the end code follows it
@@ -88,45 +95,15 @@ struct EncoderState {
     unsigned width_limit = 0;       // the code whose creation widens the codes
     unsigned prefix = 0;            // code of the longest string matched so far
     std::uint32_t bits = 0;         // bit accumulator
-    std::int16_t pending = 0;       // bits waiting in it
+    int pending = 0;                // bits waiting in it
 };
 
-extern EncoderState encoder;
+extern Coder encoder;
 
 // Obtains the table (keeping one already held); false when out of memory.
 [[nodiscard]] bool obtain_table();
 // Releases the table; the encoder is idle afterwards.
 void release_table();
-
-// The state while a call runs, held in locals so that it can live in
-// registers whatever the source and sink do.
-struct Coder {
-    StringTable* table;
-    unsigned min_code_size;
-    unsigned clear_code;
-    unsigned next_code;
-    unsigned code_width;
-    unsigned width_limit;
-    unsigned prefix;
-    std::uint32_t bits;
-    int pending;
-};
-
-inline Coder load_coder() {
-    const EncoderState& e = encoder;
-    return Coder{e.table,       e.min_code_size, e.clear_code, e.next_code, e.code_width,
-                 e.width_limit, e.prefix,        e.bits,       e.pending};
-}
-
-inline void store_coder(const Coder& c) {
-    EncoderState& e = encoder;
-    e.next_code = c.next_code;
-    e.code_width = c.code_width;
-    e.width_limit = c.width_limit;
-    e.prefix = c.prefix;
-    e.bits = c.bits;
-    e.pending = static_cast<std::int16_t>(c.pending);
-}
 
 // Forgets every string: only the single-pixel roots stay, childless.
 inline void reset_table(Coder& c) {
@@ -145,6 +122,13 @@ inline std::size_t link(const std::int16_t* links, std::size_t code) {
 
 // Places `code` above the pending bits, first sending whole bytes that are
 // already complete; the new code's bits leave with a later code or the flush.
+//
+// The plain packing appends each code's bits, least significant first, and
+// sends every byte the moment its eighth bit arrives. Sending the complete
+// bytes just before the next code goes in gives the same bytes in the same
+// order, and at most 7 + 12 bits ever wait in the 32-bit accumulator.
+// ReferenceCoders.GifWriterCodesLikeThePlainEncoder has an independent
+// decoder read the stream back code by code.
 template <class Sink>
 inline void put_code(Coder& c, unsigned code, Sink& sink) {
     while (c.pending >= 8) {
@@ -168,26 +152,28 @@ inline void flush_bits(Coder& c, Sink& sink) {
     c.pending = 0;
 }
 
-// One step of the walk: the prefix's child that ends in the pixel (NO_LINK
-// when there is none) and that child's own first child, read ahead.
-struct Step {
-    std::size_t child;
-    std::size_t child_first;
-};
-
-// Finds the child of the current prefix that ends in `pixel`; `first` is the
-// prefix's first child, read ahead by the step before.
+// Returns the child of the current prefix that ends in `pixel`, NO_LINK when
+// there is none. `first` comes in as the prefix's first child, read ahead by
+// the step before, and leaves as the found child's first child, read ahead
+// for the next step.
 //
-// This is the encoder's hot spot, and a random picture makes its outcome
-// unpredictable. With two pixel values a code has at most two children of
-// different pixels, so the step is a choice between the first child and its
-// sibling, made with masks instead of a branch; the first children of both
-// are read at once, so that the next step does not wait for a third read.
+// The plain search walks the prefix's children, first child then siblings,
+// until one ends in the pixel: the loop of the general form below, which
+// the function-pointer lzw_encode runs.
+//
+// That search is the encoder's hot spot, and a random picture makes its
+// outcome unpredictable. With two pixel values a code has at most two
+// children of different pixels, so the step is a choice between the first
+// child and its sibling, made with masks instead of a branch; the first
+// children of both are read at once, so that the next step does not wait for
+// a third read. ReferenceCoders.GifWriterCodesLikeThePlainEncoder holds this
+// choice to the plain search code for code, over noise, solid, striped and
+// table-filling pictures.
 template <unsigned PixelValues>
-inline Step find_child(const Coder& c, std::size_t first, unsigned pixel) {
+inline std::size_t find_child(const Coder& c, std::size_t& first, unsigned pixel) {
     const StringTable& t = *c.table;
     if constexpr (PixelValues == 2) {
-        if (first == NO_LINK) return Step{NO_LINK, NO_LINK};
+        if (first == NO_LINK) return NO_LINK;
         const std::size_t sibling = link(t.next_sibling, first);
         // No sibling: the clear code's entry, never a string, is read instead
         // and its value masked away.
@@ -195,13 +181,15 @@ inline Step find_child(const Coder& c, std::size_t first, unsigned pixel) {
         const std::size_t first_pixel = t.last_pixel[first];
         const std::size_t take_first = 0 - (first_pixel ^ (pixel ^ 1u));  // all ones on a match
         const std::size_t take_sibling = 0 - (first_pixel ^ pixel);      // all ones otherwise
-        return Step{(first & take_first) | (sibling & take_sibling),
-                    (link(t.first_child, first) & take_first) |
-                        (link(t.first_child, sibling_entry) & take_sibling)};
+        const std::size_t child = (first & take_first) | (sibling & take_sibling);
+        first = (link(t.first_child, first) & take_first) |
+                (link(t.first_child, sibling_entry) & take_sibling);
+        return child;
     } else {
         std::size_t child = first;
         while (child != NO_LINK && t.last_pixel[child] != pixel) child = link(t.next_sibling, child);
-        return Step{child, child == NO_LINK ? NO_LINK : link(t.first_child, child)};
+        first = child == NO_LINK ? NO_LINK : link(t.first_child, child);
+        return child;
     }
 }
 
@@ -265,10 +253,10 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
         return LZW_NO_MEMORY;  // nothing to continue
     }
 
-    Coder c = load_coder();
+    Coder c = encoder;
     if (mode <= MODE_START) {
-        c.min_code_size = encoder.min_code_size = static_cast<unsigned>(min_code_size);
-        c.clear_code = encoder.clear_code = 1u << c.min_code_size;
+        c.min_code_size = static_cast<unsigned>(min_code_size);
+        c.clear_code = 1u << c.min_code_size;
         c.bits = 0;
         c.pending = 0;
         reset_table(c);
@@ -282,23 +270,32 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
         c.prefix = static_cast<unsigned>(first) & pixel_mask(c, PixelValues);
     }
 
+    // The plain LZW walk: extend the current string by the next pixel while
+    // the table holds the extension; when it does not, write the string's
+    // code, enter the extension as the next free code, and go on from the
+    // pixel alone. This loop is that walk with two speed-ups: the prefix's
+    // first child is kept read ahead in `first`, and with two pixel values
+    // find_child chooses without a branch. The function-pointer lzw_encode
+    // runs the same loop with the plain search, one pixel per call of its
+    // source; ReferenceCoders.GifWriterCodesLikeThePlainEncoder holds the GIF
+    // writer's stream, 64-pixel words and pauses at every row included, to
+    // that one byte for byte.
     const unsigned mask = pixel_mask(c, PixelValues);
-    std::size_t first = link(c.table->first_child, c.prefix);  // the prefix's first child
+    std::size_t first = link(c.table->first_child, c.prefix);
     for (;;) {
         const int next = source();
         if (next < 0) {
             if (next == SOURCE_PAUSE) {
-                store_coder(c);
+                encoder = c;
                 return 0;
             }
             finish_stream(c, sink);
             return 0;
         }
         const unsigned pixel = static_cast<unsigned>(next) & mask;
-        const Step step = find_child<PixelValues>(c, first, pixel);
-        if (step.child != NO_LINK) {
-            c.prefix = static_cast<unsigned>(step.child);
-            first = step.child_first;
+        const std::size_t child = find_child<PixelValues>(c, first, pixel);
+        if (child != NO_LINK) {
+            c.prefix = static_cast<unsigned>(child);
             continue;
         }
         const unsigned code = c.next_code;
