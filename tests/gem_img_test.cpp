@@ -1,16 +1,17 @@
 // The GEM IMG writer: exact headers and item layout, padding and polarity,
-// failure statuses, and netpbm's gemtopnm decoding every input layout.
+// and failure statuses. netpbm's gemtopnm reads its files in the writers'
+// decoder table (formats_e2e_test.cpp).
 #include <cerrno>
 #include <cstdio>
 
-#include "support/limited_stream.h"
+#include "support/failing_output.h"
 #include "support/support.h"
-#include "support/writer_feed.h"
+#include "support/writer_harness.h"
 #include "writers/gem_img.h"
 
 namespace {
 
-const WriterOps GEM{gem_img::write_header, gem_img::write_image_data, gem_img::write_trailer};
+const Writer GEM = writer_of(FORMAT_IMG);
 
 Bytes bytes_of(std::initializer_list<int> values) {
     Bytes b;
@@ -19,8 +20,7 @@ Bytes bytes_of(std::initializer_list<int> values) {
 }
 
 // Writes the picture into a temporary file and returns the file's bytes.
-Bytes gem_file(const FedPicture& fed, int reverse, Status* status = nullptr,
-               std::int16_t option = 0) {
+Bytes gem_file(const FedPicture& fed, int reverse, Status* status = nullptr, std::int16_t option = 0) {
     TempDir dir;
     Status s = write_picture_file(GEM, fed, reverse, option, dir / "out.img");
     if (status) *status = s;
@@ -29,9 +29,9 @@ Bytes gem_file(const FedPicture& fed, int reverse, Status* status = nullptr,
 }
 
 Bytes header_of(ImageInfo info) {
-    FedPicture fed;
-    fed.info = info;
-    return gem_file(fed, 0);
+    FedPicture p;
+    p.info = info;
+    return gem_file(p, 0);
 }
 
 struct CodedLines {
@@ -105,7 +105,7 @@ TEST(GemImgHeader, MicronsPerDensity) {
 }
 
 TEST(GemImgHeader, OptionNumberIsIgnored) {
-    FedPicture fed = feed_lines(make_test_picture(21, 5), Layout::ArtPlain);
+    FedPicture fed = lay_out(make_test_picture(21, 5), Layout::ArtPlain);
     Bytes plain = gem_file(fed, 0);
     EXPECT_EQ(gem_file(fed, 0, nullptr, -7), plain);
     EXPECT_EQ(gem_file(fed, 0, nullptr, 3), plain);
@@ -113,7 +113,7 @@ TEST(GemImgHeader, OptionNumberIsIgnored) {
 
 TEST(GemImgLines, MacPageIsHeaderAndBitStringsOf72Bytes) {
     Bitmap page = make_test_picture(576, 720);
-    Bytes file = gem_file(feed_lines(page, Layout::Mac), 0);
+    Bytes file = gem_file(lay_out(page, Layout::Mac), 0);
     ASSERT_EQ(file.size(), 53296u);
     for (int y = 0; y < 720; ++y) {
         size_t at = 16 + static_cast<size_t>(y) * 74;
@@ -140,7 +140,7 @@ TEST(GemImgLines, ItemsPerLineLength) {
             expected.assign(32, 255);
             expected.push_back(31);
         }
-        FedPicture fed = feed_lines(make_noise(c.width, 2, c.width), Layout::Mac);
+        FedPicture fed = lay_out(make_noise(c.width, 2, c.width), Layout::Mac);
         Bytes file = gem_file(fed, 0);
         CodedLines coded;
         std::string why;
@@ -148,7 +148,7 @@ TEST(GemImgLines, ItemsPerLineLength) {
         EXPECT_EQ(file.size(), 16u + 2u * (r + 2 * ((r + 254) / 255))) << c.width;
         for (int y = 0; y < 2; ++y) {
             EXPECT_EQ(coded.items[y], expected) << c.width;
-            EXPECT_EQ(coded.lines[y], pack_row(fed.picture, y, true, 0)) << c.width;
+            EXPECT_EQ(coded.lines[y], pack_row(fed.shown, y, true, 0)) << c.width;
         }
     }
 }
@@ -157,14 +157,14 @@ TEST(GemImgLines, HundredWideLineHasFourWhitePaddingBits) {
     // R = 13, P = 4, M = 0xF0: the low nibble of byte 12 is padding.
     for (Layout layout : {Layout::ArtPlain, Layout::Mac}) {
         for (int reverse : {0, 1}) {
-            FedPicture fed = feed_lines(make_noise(100, 3, 5), layout, 300, 150);
+            FedPicture fed = lay_out(make_noise(100, 3, 5), layout, 300, 150);
             Bytes file = gem_file(fed, reverse);
             ASSERT_EQ(file.size(), 16u + 3u * 15u);
             for (int y = 0; y < 3; ++y) {
                 size_t at = 16 + static_cast<size_t>(y) * 15;
                 EXPECT_EQ(file[at], 0x80);
                 EXPECT_EQ(file[at + 1], 0x0D);
-                Bytes expected = pack_row(fed.picture, y, reverse == 0, reverse);
+                Bytes expected = pack_row(fed.shown, y, reverse == 0, reverse);
                 EXPECT_EQ(Bytes(file.begin() + at + 2, file.begin() + at + 15), expected)
                     << layout_name(layout) << " reverse " << reverse << " line " << y;
             }
@@ -185,7 +185,7 @@ TEST(GemImgLines, SolidLinesAreBitStringsOfOneByteValue) {
     };
     for (Layout layout : {Layout::ArtPlain, Layout::Mac}) {
         for (const Case& c : cases) {
-            Bytes file = gem_file(feed_lines(make_solid(13, 2, c.black), layout), c.reverse);
+            Bytes file = gem_file(lay_out(make_solid(13, 2, c.black), layout), c.reverse);
             Bytes line = {0x80, 0x02, c.body, c.last};
             Bytes expected = header_of(info_of(13, 2, 72, 72));
             expected.insert(expected.end(), line.begin(), line.end());
@@ -197,10 +197,10 @@ TEST(GemImgLines, SolidLinesAreBitStringsOfOneByteValue) {
 }
 
 TEST(GemImgLines, OneLineAndNoLines) {
-    Bytes one = gem_file(feed_lines(make_solid(16, 1, true), Layout::ArtPacked), 0);
+    Bytes one = gem_file(lay_out(make_solid(16, 1, true), Layout::ArtPacked), 0);
     EXPECT_EQ(one, bytes_of({0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00, 0x02, 0x01, 0x61, 0x01,
                              0x61, 0x00, 0x10, 0x00, 0x01, 0x80, 0x02, 0xFF, 0xFF}));
-    Bytes none = gem_file(feed_lines(Bitmap(16, 0), Layout::ArtPacked), 0);
+    Bytes none = gem_file(lay_out(Bitmap(16, 0), Layout::ArtPacked), 0);
     EXPECT_EQ(none, bytes_of({0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00, 0x02, 0x01, 0x61, 0x01,
                               0x61, 0x00, 0x10, 0x00, 0x00}));
 }
@@ -208,17 +208,15 @@ TEST(GemImgLines, OneLineAndNoLines) {
 TEST(GemImgLines, WidthsWithoutBytesWriteHeaderOnly) {
     // R is 0 for a width of 0 and, W + 7 overflowing 16 bits, above 65528.
     for (int width : {0, 65529, 65535}) {
-        TempDir dir;
-        std::FILE* out = std::fopen((dir / "o.img").c_str(), "wb");
-        ASSERT_NE(out, nullptr);
+        OutputFile out;
         ImageInfo info = info_of(width, 2, 72, 72);
         std::uint8_t line[1] = {0x55};
-        EXPECT_EQ(gem_img::write_header(info, 0, out), 0);
-        EXPECT_EQ(gem_img::write_image_data(info, 0, line, First, 1, 0, out), 0) << width;
-        EXPECT_EQ(gem_img::write_image_data(info, 1, line, Last, 1, 0, out), 0) << width;
-        EXPECT_EQ(gem_img::write_trailer(info, 0, out), 0);
-        std::fclose(out);
-        Bytes file = read_file(dir / "o.img");
+        EXPECT_EQ(gem_img::write_header(info, 0, out.out()), 0);
+        EXPECT_EQ(gem_img::write_image_data(info, 0, line, First, 1, 0, out.out()), 0) << width;
+        EXPECT_EQ(gem_img::write_image_data(info, 1, line, Last, 1, 0, out.out()), 0) << width;
+        EXPECT_EQ(gem_img::write_trailer(info, 0, out.out()), 0);
+        ASSERT_EQ(out.close(), 0);
+        Bytes file = out.bytes();
         ASSERT_EQ(file.size(), 16u) << width;
         EXPECT_EQ(file[12] * 256 + file[13], width);
     }
@@ -228,97 +226,41 @@ TEST(GemImgLines, SeveralLinesInOneCallMatchOneCallEach) {
     // Odd R with even_padded 1 puts lines R + 1 bytes apart; even R and packed lines R apart.
     for (Layout layout : {Layout::ArtPlain, Layout::ArtPacked, Layout::Mac}) {
         for (int width : {9, 17, 24, 100}) {
-            FedPicture fed = feed_lines(make_noise(width, 4, width * 3), layout);
-            Bytes separate = gem_file(fed, 1);
-            Bytes all = joined_lines(fed);
-            TempDir dir;
-            std::FILE* out = std::fopen((dir / "o.img").c_str(), "wb");
-            ASSERT_NE(out, nullptr);
-            EXPECT_EQ(gem_img::write_header(fed.info, 0, out), 0);
-            EXPECT_EQ(gem_img::write_image_data(fed.info, 1, all.data(), First, 0, 0, out), 0);
-            EXPECT_EQ(gem_img::write_image_data(fed.info, 1, all.data(), First, 4, 0, out), 0);
-            std::fclose(out);
-            EXPECT_EQ(read_file(dir / "o.img"), separate) << layout_name(layout) << " " << width;
-            EXPECT_EQ(all, joined_lines(fed)) << "the caller's lines were changed";
+            FedPicture fed = lay_out(make_noise(width, 4, width * 3), layout);
+            EXPECT_EQ(written_file(GEM, fed, 1, 0, {{First, 0}, {First, 4}}), gem_file(fed, 1))
+                << layout_name(layout) << " " << width;
         }
     }
 }
 
 TEST(GemImgFailure, BlockWriteFailuresGiveErrnoOr8102) {
-    // 4080 pixels: two items of 255 per line. The second item of line 0 is refused.
-    FedPicture fed = feed_lines(make_noise(4080, 3, 9), Layout::Mac);
+    // 4080 pixels: two items of 255 per line, each one block of 257 bytes.
+    // The second item of line 0 is refused after 100 of its bytes.
+    FedPicture fed = lay_out(make_noise(4080, 3, 9), Layout::Mac);
+    const Bytes whole = gem_file(fed, 0);
     for (int fail_errno : {0, ENOSPC, EIO}) {
-        LimitedSink sink;
-        sink.limit = 16 + 257 + 100;
-        sink.fail_errno = fail_errno;
-        std::FILE* out = open_limited_stream(sink);
-        ASSERT_NE(out, nullptr);
-        EXPECT_EQ(drive_writer(GEM, fed, 0, 0, out), fail_errno ? fail_errno : ERR_WRITE_FAILED);
-        ASSERT_EQ(sink.accepted.size(), 16u + 257u);
-        EXPECT_EQ(sink.accepted[16], 0x80);
-        EXPECT_EQ(sink.accepted[17], 0xFF);
-        std::fclose(out);
+        RefusingStream r(16 + 257 + 100, fail_errno);
+        SKIP_WITHOUT(r.out, "refusing stream");
+        EXPECT_EQ(drive_writer(GEM, fed, 0, 0, r.out), fail_errno ? fail_errno : ERR_WRITE_FAILED);
+        EXPECT_EQ(r.received, Bytes(whole.begin(), whole.begin() + 16 + 257 + 100));
+        EXPECT_EQ(r.refusals, 1u) << "nothing written after the refused item";
+        EXPECT_EQ(r.first_refused_size, 257u);
     }
-    LimitedSink header_sink;
-    header_sink.limit = 15;
-    std::FILE* out = open_limited_stream(header_sink);
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(gem_img::write_header(fed.info, 0, out), ERR_WRITE_FAILED);
-    EXPECT_TRUE(header_sink.accepted.empty());
-    std::fclose(out);
+    RefusingStream header(15, 0);
+    EXPECT_EQ(gem_img::write_header(fed.info, 0, header.out), ERR_WRITE_FAILED);
+    EXPECT_EQ(header.first_refused_size, 16u) << "the header is one block";
+    EXPECT_EQ(header.refusals, 1u);
 }
 
 TEST(GemImgFailure, DiskFullGivesEnospc) {
-    std::FILE* unbuffered = std::fopen("/dev/full", "wb");
-    ASSERT_NE(unbuffered, nullptr);
-    std::setvbuf(unbuffered, nullptr, _IONBF, 0);
-    FedPicture fed = feed_lines(make_test_picture(576, 720), Layout::Mac);
+    std::FILE* unbuffered = open_full_device(false);
+    SKIP_WITHOUT(unbuffered, "full device");
+    FedPicture fed = lay_out(make_test_picture(576, 720), Layout::Mac);
     EXPECT_EQ(gem_img::write_header(fed.info, 0, unbuffered), ENOSPC);
-    std::fclose(unbuffered);
+    close_full_device(unbuffered);
 
-    std::FILE* buffered = std::fopen("/dev/full", "wb");
+    std::FILE* buffered = open_full_device(true);
     ASSERT_NE(buffered, nullptr);
-    std::setvbuf(buffered, nullptr, _IOFBF, 8192);
     EXPECT_EQ(drive_writer(GEM, fed, 0, 0, buffered), ENOSPC);
-    std::fclose(buffered);
-}
-
-// Every input layout, both polarities, narrow to wide: gemtopnm must show the
-// picture exactly (inverted under reverse video).
-TEST(GemImgDecoded, GemtopnmShowsExactPixels) {
-    REQUIRE_TOOL("gemtopnm");
-    const int widths[] = {1, 7, 8, 9, 17, 100, 2041, 2048, 2049, 4100};
-    for (Layout layout : {Layout::ArtPlain, Layout::ArtPacked, Layout::Mac}) {
-        for (int width : widths) {
-            for (int reverse : {0, 1}) {
-                Bitmap picture = width < 64 ? make_noise(width, 9, width + 11 * reverse)
-                                            : make_test_picture(width, 9);
-                FedPicture fed = feed_lines(picture, layout);
-                TempDir dir;
-                ASSERT_EQ(write_picture_file(GEM, fed, reverse, 0, dir / "p.img"), 0);
-                Bitmap decoded;
-                std::string why;
-                ASSERT_TRUE(decode_with("gemtopnm {}", dir / "p.img", decoded, &why)) << why;
-                Bitmap expected = reverse ? inverted(fed.picture) : fed.picture;
-                EXPECT_EQ(decoded, expected)
-                    << layout_name(layout) << " width " << width << " reverse " << reverse << ": "
-                    << describe_difference(expected, decoded);
-            }
-        }
-    }
-}
-
-TEST(GemImgDecoded, GemtopnmShowsMacPage) {
-    REQUIRE_TOOL("gemtopnm");
-    Bitmap page = make_test_picture(576, 720);
-    for (int reverse : {0, 1}) {
-        TempDir dir;
-        ASSERT_EQ(write_picture_file(GEM, feed_lines(page, Layout::Mac), reverse, 0, dir / "m.img"),
-                  0);
-        Bitmap decoded;
-        std::string why;
-        ASSERT_TRUE(decode_with("gemtopnm {}", dir / "m.img", decoded, &why)) << why;
-        Bitmap expected = reverse ? inverted(page) : page;
-        EXPECT_EQ(decoded, expected) << describe_difference(expected, decoded);
-    }
+    close_full_device(buffered);
 }

@@ -1,17 +1,17 @@
-// The PCX writer: the exact bytes of its header and coded lines, its
-// failures, and real PCX decoders reading its files.
+// The PCX writer: the exact bytes of its header and coded lines, and its
+// failures. Real PCX decoders read its files in the writers' decoder table
+// (formats_e2e_test.cpp).
 #include <cerrno>
-#include <sstream>
 
-#include "support/bilevel_feed.h"
+#include "support/failing_output.h"
 #include "support/support.h"
+#include "support/writer_harness.h"
 #include "writers/pcx.h"
-
-using bilevel::Layout;
+#include "writers/pcx_run.h"
 
 namespace {
 
-const bilevel::Writer pcx_writer = {pcx::write_header, pcx::write_image_data, pcx::write_trailer};
+const Writer PCX = writer_of(FORMAT_PCX);
 
 Bytes repeated(size_t n, std::uint8_t b) { return Bytes(n, b); }
 
@@ -34,15 +34,15 @@ ImageInfo info_of(std::uint16_t width, std::uint16_t height, std::uint8_t is_art
 
 // What write_image_data puts for the given lines.
 Bytes coded(ImageInfo info, int reverse, const Bytes& lines, std::uint16_t line_count = 1) {
-    bilevel::Capture cap;
-    EXPECT_EQ(pcx::write_image_data(info, reverse, lines.data(), Middle, line_count, 0, cap.out), 0);
-    return cap.bytes();
+    OutputFile out;
+    EXPECT_EQ(pcx::write_image_data(info, reverse, lines.data(), Middle, line_count, 0, out.out()), 0);
+    return out.bytes();
 }
 
-Bytes header_of(ImageInfo info) {
-    bilevel::Capture cap;
-    EXPECT_EQ(pcx::write_header(info, 0, cap.out), 0);
-    return cap.bytes();
+Bytes header_of(ImageInfo info, std::int16_t option = 0) {
+    OutputFile out;
+    EXPECT_EQ(pcx::write_header(info, option, out.out()), 0);
+    return out.bytes();
 }
 
 unsigned word_at(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
@@ -54,11 +54,7 @@ TEST(PcxWriterFormat, HeaderBytes) {
     expected.resize(64, 0);
     expected = expected + hex_bytes("00 01 0E 00");
     expected.resize(128, 0);
-    for (std::int16_t option : {0, -1, 7}) {
-        bilevel::Capture cap;
-        ASSERT_EQ(pcx::write_header(info_of(100, 3, 1, 1), option, cap.out), 0);
-        EXPECT_EQ(cap.bytes(), expected) << option;
-    }
+    for (std::int16_t option : {0, -1, 7}) EXPECT_EQ(header_of(info_of(100, 3, 1, 1), option), expected) << option;
 }
 
 TEST(PcxWriterFormat, HeaderSizesAndBytesPerLine) {
@@ -123,7 +119,7 @@ TEST(PcxWriterLines, CodedBytes) {
 
 TEST(PcxWriterLines, SeveralLinesInOneCallFollowTheBufferSpacing) {
     // 17 pixels: 3 bytes a line, 4 in an ArtPlain buffer; each line codes 3 bytes and a pad byte.
-    bilevel::Picture p = bilevel::lay_out(make_noise(17, 4, 11), Layout::ArtPlain);
+    FedPicture p = lay_out(make_noise(17, 4, 11), Layout::ArtPlain);
     Bytes expected;
     for (int y = 0; y < 4; ++y) {
         Bytes row = pack_row(p.shown, y, false, 1);  // a set bit white, padding white
@@ -135,8 +131,8 @@ TEST(PcxWriterLines, SeveralLinesInOneCallFollowTheBufferSpacing) {
         Bytes row = pack_row(p.shown, y, false, 1);
         ASSERT_TRUE(row[0] != row[1] && row[1] != row[2]) << y;
     }
-    EXPECT_EQ(coded(p.info, 0, bilevel::joined_lines(p), 4), expected);
-    EXPECT_TRUE(coded(p.info, 0, bilevel::joined_lines(p), 0).empty()) << "a line count of 0 writes nothing";
+    EXPECT_EQ(coded(p.info, 0, joined_lines(p), 4), expected);
+    EXPECT_TRUE(coded(p.info, 0, joined_lines(p), 0).empty()) << "a line count of 0 writes nothing";
 }
 
 TEST(PcxWriterLines, WriteRun) {
@@ -151,19 +147,17 @@ TEST(PcxWriterLines, WriteRun) {
         {0x12, 2, 2, {0xC2, 0x12}}, {0xAA, 63, 2, {0xFF, 0xAA}},
     };
     for (const Case& c : cases) {
-        bilevel::Capture cap;
-        EXPECT_EQ(pcx::write_pcx_run(c.value, c.n, cap.out), c.result) << int(c.value) << "x" << c.n;
-        EXPECT_EQ(cap.bytes(), c.put) << int(c.value) << "x" << c.n;
+        OutputFile out;
+        EXPECT_EQ(pcx::write_pcx_run(c.value, c.n, out.out()), c.result) << int(c.value) << "x" << c.n;
+        EXPECT_EQ(out.bytes(), c.put) << int(c.value) << "x" << c.n;
     }
-    bilevel::RefusingStream r(1, 0);
+    RefusingStream r(1, 0);
+    SKIP_WITHOUT(r.out, "refusing stream");
     EXPECT_EQ(pcx::write_pcx_run(0xD0, 5, r.out), 0) << "a failed put";
 }
 
 TEST(PcxWriterFormat, OneLinePictureHasNoTrailer) {
-    bilevel::Picture p = bilevel::lay_out(make_solid(576, 1, false), Layout::BlackSet);
-    bilevel::Capture cap;
-    ASSERT_EQ(bilevel::drive(pcx_writer, p, 0, 0, cap.out), 0);
-    Bytes file = cap.bytes();
+    Bytes file = written_file(PCX, lay_out(make_solid(576, 1, false), Layout::Mac), 0);
     ASSERT_EQ(file.size(), 132u);
     EXPECT_EQ(word_at(file, 10), 0u);
     EXPECT_EQ(word_at(file, 14), 1u);
@@ -173,31 +167,33 @@ TEST(PcxWriterFormat, OneLinePictureHasNoTrailer) {
 TEST(PcxWriterFailure, ZeroLengthLinesAreRefused) {
     // A line of 0 bytes cannot be coded: the header would describe lines that are not there.
     for (std::uint16_t width : {0, 65529, 65535}) {
-        bilevel::Capture cap;
+        OutputFile out;
         Bytes line(8192, 0xAA);
-        EXPECT_EQ(pcx::write_image_data(info_of(width, 3, 1, 1), 0, line.data(), First, 1, 0, cap.out),
+        EXPECT_EQ(pcx::write_image_data(info_of(width, 3, 1, 1), 0, line.data(), First, 1, 0, out.out()),
                   ERR_NO_MEMORY)
             << width;
-        EXPECT_TRUE(cap.bytes().empty()) << width;
+        EXPECT_TRUE(out.bytes().empty()) << width;
     }
 }
 
 TEST(PcxWriterFailure, DiskFullGivesErrno) {
-    bilevel::Picture p = bilevel::lay_out(make_noise(576, 720, 5), Layout::Mac);
-    EXPECT_EQ(bilevel::write_file(pcx_writer, p, 0, 0, "/dev/full"), ENOSPC);
+    FedPicture p = lay_out(make_noise(576, 720, 5), Layout::Mac);
+    std::FILE* buffered = open_full_device(true);
+    SKIP_WITHOUT(buffered, "full device");
+    EXPECT_EQ(drive_writer(PCX, p, 0, 0, buffered), ENOSPC);
+    close_full_device(buffered);
 
-    std::FILE* out = std::fopen("/dev/full", "wb");
+    std::FILE* out = open_full_device(false);
     ASSERT_NE(out, nullptr);
-    std::setvbuf(out, nullptr, _IONBF, 0);
     EXPECT_EQ(pcx::write_header(p.info, 0, out), ENOSPC);
     EXPECT_EQ(pcx::write_image_data(p.info, 0, p.lines[0].data(), First, 1, 0, out), ENOSPC);
     EXPECT_EQ(pcx::write_trailer(p.info, 0, out), 0) << "the trailer writes nothing";
-    std::fclose(out);
+    close_full_device(out);
 }
 
 TEST(PcxWriterFailure, FailedPutAbandonsTheLine) {
     // Noise, so that the line codes to many bytes; the stream refuses part way.
-    bilevel::Picture p = bilevel::lay_out(make_noise(576, 2, 9), Layout::Mac);
+    FedPicture p = lay_out(make_noise(576, 2, 9), Layout::Mac);
     Bytes whole = coded(p.info, 0, p.lines[0]);
     ASSERT_GT(whole.size(), 60u);
     struct Case {
@@ -206,56 +202,16 @@ TEST(PcxWriterFailure, FailedPutAbandonsTheLine) {
         Status expected;
     } cases[] = {{0, 0, ERR_WRITE_FAILED}, {37, 0, ERR_WRITE_FAILED}, {37, EIO, EIO}, {50, ENOSPC, ENOSPC}};
     for (const Case& c : cases) {
-        bilevel::RefusingStream r(c.accepted, c.error);
-        ASSERT_NE(r.out, nullptr);
+        RefusingStream r(c.accepted, c.error);
+        SKIP_WITHOUT(r.out, "refusing stream");
         EXPECT_EQ(pcx::write_image_data(p.info, 0, p.lines[0].data(), First, 2, 0, r.out), c.expected)
             << c.accepted;
         EXPECT_EQ(r.received, Bytes(whole.begin(), whole.begin() + c.accepted)) << c.accepted;
         EXPECT_EQ(r.refusals, 1u) << "nothing put after the failed put";
     }
-    bilevel::RefusingStream r(100, 0);
+    RefusingStream r(100, 0);
     EXPECT_EQ(pcx::write_header(p.info, 0, r.out), ERR_WRITE_FAILED);
     EXPECT_EQ(r.refusals, 1u);
 }
 
 }  // namespace
-
-// Files from every input layout, decoded by outside readers.
-class PcxWriterDecode : public testing::TestWithParam<bilevel::DecodeCase> {};
-
-TEST_P(PcxWriterDecode, OutsideReadersSeeExactPixels) {
-    REQUIRE_TOOL("pcxtoppm");
-    REQUIRE_TOOL("gm");
-    // Through the format table, as the driver reaches the writer.
-    const OutputFormat& row = output_formats[8];
-    ASSERT_STREQ(row.extension, "pcx");
-    const bilevel::Writer writer = {row.write_header, row.write_image_data, row.write_trailer};
-    const bilevel::DecodeCase& c = GetParam();
-    bilevel::Picture p = bilevel::lay_out(bilevel::decode_picture(c.width), c.layout);
-    Bitmap expected = c.reverse ? inverted(p.shown) : p.shown;
-    TempDir dir;
-    std::string path = dir / "out.pcx";
-    ASSERT_EQ(bilevel::write_file(writer, p, c.reverse, 0, path), 0);
-    for (const char* command : {"pcxtoppm {}", "gm convert PCX:{} pbm:-"}) {
-        Bitmap decoded;
-        std::string diagnostics;
-        ASSERT_TRUE(decode_with(command, path, decoded, &diagnostics)) << command << ": " << diagnostics;
-        EXPECT_EQ(decoded, expected) << command << ": " << describe_difference(expected, decoded);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(PcxWriter, PcxWriterDecode, testing::ValuesIn(bilevel::decode_cases()),
-                         [](const auto& info) { return bilevel::decode_case_name(info.param); });
-
-TEST(PcxWriterDecodeWide, WidestLinesKeepTheirBytesPerLine) {
-    // netpbm reads Xmax as a signed number and refuses this width; gm does not.
-    REQUIRE_TOOL("gm");
-    bilevel::Picture p = bilevel::lay_out(make_noise(65521, 2, 4), Layout::ArtPlain);
-    TempDir dir;
-    std::string path = dir / "wide.pcx";
-    ASSERT_EQ(bilevel::write_file(pcx_writer, p, 0, 0, path), 0);
-    Bitmap decoded;
-    std::string diagnostics;
-    ASSERT_TRUE(decode_with("gm convert PCX:{} pbm:-", path, decoded, &diagnostics)) << diagnostics;
-    EXPECT_EQ(decoded, p.shown) << describe_difference(p.shown, decoded);
-}

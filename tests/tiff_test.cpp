@@ -1,19 +1,18 @@
 // The TIFF writer: the exact bytes of its header, strip and resolutions in
-// both byte orders, its failures, and real TIFF decoders reading its files.
+// both byte orders, and its failures. Real TIFF decoders read its files in
+// the writers' decoder table (formats_e2e_test.cpp).
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <sstream>
 
-#include "support/bilevel_feed.h"
+#include "support/failing_output.h"
 #include "support/support.h"
+#include "support/writer_harness.h"
 #include "writers/tiff.h"
-
-using bilevel::Layout;
 
 namespace {
 
-const bilevel::Writer tiff_writer = {tiff::write_header, tiff::write_image_data, tiff::write_trailer};
+const Writer TIFF = writer_of(FORMAT_TIF);
 
 Bytes slice(const Bytes& b, size_t from, size_t count) {
     return Bytes(b.begin() + from, b.begin() + from + count);
@@ -31,14 +30,10 @@ ImageInfo info_of(std::uint16_t width, std::uint16_t height, std::uint16_t x = 7
     return info;
 }
 
-// Header and trailer around the given rows, captured in memory.
-Bytes whole_file(ImageInfo info, std::int16_t option, const std::vector<Bytes>& rows, int reverse = 0) {
-    bilevel::Capture c;
-    EXPECT_EQ(tiff::write_header(info, option, c.out), 0);
-    for (const Bytes& row : rows)
-        EXPECT_EQ(tiff::write_image_data(info, reverse, row.data(), Middle, 1, option, c.out), 0);
-    EXPECT_EQ(tiff::write_trailer(info, option, c.out), 0);
-    return c.bytes();
+// Header and trailer around the given rows, each passed as a Middle row.
+Bytes whole_file(ImageInfo info, std::int16_t option, std::vector<Bytes> rows, int reverse = 0) {
+    const std::vector<Call> calls(rows.size(), Call{Middle, 1});
+    return written_file(TIFF, FedPicture{info, std::move(rows), {}}, reverse, option, calls);
 }
 
 std::uint32_t read_value(const Bytes& b, size_t at, int size, bool motorola) {
@@ -113,13 +108,10 @@ TEST(TiffWriterFormat, MacSizedPictureInBothOrders) {
         {0, MAC_HEADER_INTEL, "48 00 00 00 01 00 00 00"},
         {-1, MAC_HEADER_MOTOROLA, "00 00 00 48 00 00 00 01"},
     };
-    Bitmap page = make_test_picture(576, 720);
-    bilevel::Picture p = bilevel::lay_out(page, Layout::Mac);
+    FedPicture p = lay_out(make_test_picture(576, 720), Layout::Mac);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        bilevel::Capture cap;
-        ASSERT_EQ(bilevel::drive(tiff_writer, p, 0, c.option, cap.out), 0);
-        Bytes file = cap.bytes();
+        Bytes file = written_file(TIFF, p, 0, c.option);
         ASSERT_EQ(file.size(), 52014u);
         EXPECT_EQ(slice(file, 0, 158), hex_bytes(c.header));
         EXPECT_EQ(slice(file, 51998, 8), hex_bytes(c.resolution));
@@ -131,15 +123,13 @@ TEST(TiffWriterFormat, MacSizedPictureInBothOrders) {
 
 TEST(TiffWriterFormat, OddStripPuts100x3ResolutionsAtOddOffsets) {
     // All three lines are black border; the four bits beyond 100 pixels are padding.
-    bilevel::Picture p = bilevel::lay_out(make_test_picture(100, 3), Layout::ArtPlain, 300, 150);
+    FedPicture p = lay_out(make_test_picture(100, 3), Layout::ArtPlain, 300, 150);
     ASSERT_EQ(p.lines[0].size(), 14u);
     for (std::int16_t option : {0, -1}) {
         SCOPED_TRACE(option);
         bool motorola = option < 0;
         for (int reverse : {0, 1}) {
-            bilevel::Capture cap;
-            ASSERT_EQ(bilevel::drive(tiff_writer, p, reverse, option, cap.out), 0);
-            Bytes file = cap.bytes();
+            Bytes file = written_file(TIFF, p, reverse, option);
             ASSERT_EQ(file.size(), 213u);
             auto dir = directory(file);
             EXPECT_EQ(dir[256].value, 100u);
@@ -218,16 +208,16 @@ TEST(TiffWriterFormat, LargestWidthStripLengthIn32Bits) {
 
     // One row of that width is 8191 bytes with 0 padding bits.
     Bytes row(8191, 0x00);
-    bilevel::Capture cap;
-    ASSERT_EQ(tiff::write_image_data(info_of(65528, 1), 0, row.data(), First, 1, 0, cap.out), 0);
-    EXPECT_EQ(cap.bytes(), row);
+    OutputFile out;
+    ASSERT_EQ(tiff::write_image_data(info_of(65528, 1), 0, row.data(), First, 1, 0, out.out()), 0);
+    EXPECT_EQ(out.bytes(), row);
 }
 
 // One row through write_image_data alone.
 Bytes strip_of(ImageInfo info, int reverse, const Bytes& line, std::uint16_t line_count = 1) {
-    bilevel::Capture cap;
-    EXPECT_EQ(tiff::write_image_data(info, reverse, line.data(), First, line_count, 0, cap.out), 0);
-    return cap.bytes();
+    OutputFile out;
+    EXPECT_EQ(tiff::write_image_data(info, reverse, line.data(), First, line_count, 0, out.out()), 0);
+    return out.bytes();
 }
 
 TEST(TiffWriterRows, PaddingBitsAndPolarity) {
@@ -268,23 +258,21 @@ TEST(TiffWriterRows, SeveralLinesInOneCallFollowTheBufferSpacing) {
     Bitmap b = make_noise(17, 5, 7);  // 3 bytes a line, 4 in an ArtPlain buffer
     struct Case {
         Layout layout;
-    } cases[] = {{Layout::ArtPlain}, {Layout::BlackSet}};
+    } cases[] = {{Layout::ArtPlain}, {Layout::Mac}};
     for (const Case& c : cases) {
-        bilevel::Picture p = bilevel::lay_out(b, c.layout);
+        FedPicture p = lay_out(b, c.layout);
         Bytes expected;  // black as a set bit, the padding bits clear
         for (int y = 0; y < 5; ++y) {
             Bytes row = pack_row(p.shown, y, true, 0);
             expected.insert(expected.end(), row.begin(), row.end());
         }
         ASSERT_EQ(expected.size(), 15u);
-        EXPECT_EQ(strip_of(p.info, 0, bilevel::joined_lines(p), 5), expected) << bilevel::layout_name(c.layout);
+        EXPECT_EQ(strip_of(p.info, 0, joined_lines(p), 5), expected) << layout_name(c.layout);
     }
     EXPECT_TRUE(strip_of(info_of(9, 5), 0, Bytes(4), 0).empty()) << "a line count of 0 writes nothing";
 }
 
 TEST(TiffWriterSwap, ReversesShortsLongsAndRationals) {
-    EXPECT_EQ(Bytes(tiff::tiff_type_size, tiff::tiff_type_size + 6), Bytes({0, 1, 1, 2, 4, 8}));
-
     Bytes shorts = hex_bytes("01 02 03 04 05 06");
     tiff::swap_tiff_value(3, 3, shorts.data());
     EXPECT_EQ(shorts, hex_bytes("02 01 04 03 06 05"));
@@ -306,32 +294,34 @@ TEST(TiffWriterSwap, ReversesShortsLongsAndRationals) {
 
 TEST(TiffWriterFailure, ZeroLengthRowsCannotBeBuffered) {
     for (std::uint16_t width : {0, 65529, 65535}) {
-        bilevel::Capture cap;
+        OutputFile out;
         ImageInfo info = info_of(width, 4);
-        ASSERT_EQ(tiff::write_header(info, 0, cap.out), 0);
-        Bytes header = cap.bytes();
+        ASSERT_EQ(tiff::write_header(info, 0, out.out()), 0);
+        Bytes header = out.bytes();
         EXPECT_EQ(directory(header)[279].value, 0u) << width;
         Bytes line(8192, 0xAA);
-        EXPECT_EQ(tiff::write_image_data(info, 0, line.data(), First, 1, 0, cap.out), ERR_NO_MEMORY) << width;
-        EXPECT_EQ(cap.bytes().size(), 158u) << width << ": nothing written after the header";
+        EXPECT_EQ(tiff::write_image_data(info, 0, line.data(), First, 1, 0, out.out()), ERR_NO_MEMORY) << width;
+        EXPECT_EQ(out.bytes().size(), 158u) << width << ": nothing written after the header";
     }
 }
 
 TEST(TiffWriterFailure, DiskFullGivesErrno) {
-    bilevel::Picture p = bilevel::lay_out(make_noise(576, 720, 3), Layout::Mac);
+    FedPicture p = lay_out(make_noise(576, 720, 3), Layout::Mac);
     // With the driver's buffer the strip runs out of room part way.
-    EXPECT_EQ(bilevel::write_file(tiff_writer, p, 0, 0, "/dev/full"), ENOSPC);
+    std::FILE* buffered = open_full_device(true);
+    SKIP_WITHOUT(buffered, "full device");
+    EXPECT_EQ(drive_writer(TIFF, p, 0, 0, buffered), ENOSPC);
+    close_full_device(buffered);
 
     // Unbuffered, each operation meets the full device at its first write.
     for (int op = 0; op < 3; ++op) {
-        std::FILE* out = std::fopen("/dev/full", "wb");
+        std::FILE* out = open_full_device(false);
         ASSERT_NE(out, nullptr);
-        std::setvbuf(out, nullptr, _IONBF, 0);
         Status s = op == 0   ? tiff::write_header(p.info, 0, out)
                    : op == 1 ? tiff::write_image_data(p.info, 0, p.lines[0].data(), First, 1, 0, out)
                              : tiff::write_trailer(p.info, -1, out);
         EXPECT_EQ(s, ENOSPC) << op;
-        std::fclose(out);
+        close_full_device(out);
     }
 }
 
@@ -349,8 +339,8 @@ TEST(TiffWriterFailure, FailureWithoutErrnoIs8102AndStopsWriting) {
         {4, 0, 2, ERR_WRITE_FAILED},  {8, EIO, 2, EIO},
     };
     for (const Case& c : cases) {
-        bilevel::RefusingStream r(c.accepted, c.error);
-        ASSERT_NE(r.out, nullptr);
+        RefusingStream r(c.accepted, c.error);
+        SKIP_WITHOUT(r.out, "refusing stream");
         Status s = c.op == 0   ? tiff::write_header(info, 0, r.out)
                    : c.op == 1 ? tiff::write_image_data(info, 0, line.data(), First, 2, 0, r.out)
                                : tiff::write_trailer(info, 0, r.out);
@@ -361,38 +351,3 @@ TEST(TiffWriterFailure, FailureWithoutErrnoIs8102AndStopsWriting) {
 }
 
 }  // namespace
-
-// Files from every input layout, decoded by outside readers.
-class TiffWriterDecode : public testing::TestWithParam<bilevel::DecodeCase> {};
-
-TEST_P(TiffWriterDecode, OutsideReadersSeeExactPixels) {
-    REQUIRE_TOOL("tifftopnm");
-    REQUIRE_TOOL("gm");
-    REQUIRE_TOOL("tiffinfo");
-    // Through the format table, as the driver reaches the writer.
-    const OutputFormat& row = output_formats[1];
-    ASSERT_STREQ(row.extension, "tif");
-    const bilevel::Writer writer = {row.write_header, row.write_image_data, row.write_trailer};
-    const bilevel::DecodeCase& c = GetParam();
-    bilevel::Picture p = bilevel::lay_out(bilevel::decode_picture(c.width), c.layout, 300, 150);
-    Bitmap expected = c.reverse ? inverted(p.shown) : p.shown;
-    TempDir dir;
-    for (std::int16_t option : {0, -1}) {
-        SCOPED_TRACE(option < 0 ? "Motorola" : "Intel");
-        std::string path = dir / (option < 0 ? "mm.tif" : "ii.tif");
-        ASSERT_EQ(bilevel::write_file(writer, p, c.reverse, option, path), 0);
-        for (const char* command : {"tifftopnm {}", "gm convert TIFF:{} pbm:-"}) {
-            Bitmap decoded;
-            std::string diagnostics;
-            ASSERT_TRUE(decode_with(command, path, decoded, &diagnostics)) << command << ": " << diagnostics;
-            EXPECT_EQ(decoded, expected) << command << ": " << describe_difference(expected, decoded);
-        }
-        RunResult info = run_shell("tiffinfo " + shell_quote(path) + " 2>&1");
-        EXPECT_EQ(info.status, 0) << info.out;
-        EXPECT_EQ(info.out.find("arning"), std::string::npos) << info.out;
-        EXPECT_NE(info.out.find("Resolution: 300, 150\n"), std::string::npos) << info.out;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(TiffWriter, TiffWriterDecode, testing::ValuesIn(bilevel::decode_cases()),
-                         [](const auto& info) { return bilevel::decode_case_name(info.param); });

@@ -1,6 +1,6 @@
-// The WPG writer: byte-exact files and line codes, multi-line repeat codes,
-// failures, and pictures of every input layout decoded by GraphicsMagick and
-// by libwpg.
+// The WPG writer: byte-exact files and line codes, multi-line repeat codes
+// and failures. GraphicsMagick and libwpg read its files in the writers'
+// decoder table (formats_e2e_test.cpp).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "driver/image_info.h"
+#include "support/failing_output.h"
 #include "support/support.h"
+#include "support/writer_harness.h"
 #include "writers/wpg.h"
 
 namespace {
@@ -37,50 +39,19 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 Bytes repeated(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
 
-RowPosition position_of(std::size_t y, std::size_t height) {
-    if (y == 0) return First;
-    return y + 1 == height ? Last : Middle;
-}
+const Writer WPG = writer_of(FORMAT_WPG);
 
-std::FILE* open_output(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) std::setvbuf(f, nullptr, _IOFBF, 8192);
-    return f;
-}
-
-// Writes a whole picture as the driver does, one call per line, and returns
-// the file; every status must be 0.
-Bytes write_wpg(const ImageInfo& info, int reverse, const std::vector<Bytes>& lines,
-                std::int16_t option = 0) {
-    TempDir dir;
-    const std::string path = dir / "out.wpg";
-    std::FILE* out = open_output(path);
-    EXPECT_NE(out, nullptr);
-    if (!out) return {};
-    EXPECT_EQ(wpg::write_header(info, option, out), 0);
-    for (std::size_t y = 0; y < lines.size(); ++y) {
-        Status s = wpg::write_image_data(info, reverse, lines[y].data(), position_of(y, lines.size()), 1,
-                                         option, out);
-        EXPECT_EQ(s, 0) << "line " << y;
-    }
-    EXPECT_EQ(wpg::write_trailer(info, option, out), 0);
-    EXPECT_EQ(std::fclose(out), 0);
-    return read_file(path);
+// Writes a whole picture as the driver does, one call per line (or as
+// `calls` say), and returns the file; every status must be 0.
+Bytes write_wpg(const ImageInfo& info, int reverse, std::vector<Bytes> lines, std::int16_t option = 0,
+                std::vector<Call> calls = {}) {
+    return written_file(WPG, FedPicture{info, std::move(lines), {}}, reverse, option, std::move(calls));
 }
 
 // Writes a picture whose lines all go in one call, passed as First.
-Bytes write_wpg_one_call(const ImageInfo& info, int reverse, const Bytes& buffer,
-                         std::uint16_t line_count) {
-    TempDir dir;
-    const std::string path = dir / "out.wpg";
-    std::FILE* out = open_output(path);
-    EXPECT_NE(out, nullptr);
-    if (!out) return {};
-    EXPECT_EQ(wpg::write_header(info, 0, out), 0);
-    EXPECT_EQ(wpg::write_image_data(info, reverse, buffer.data(), First, line_count, 0, out), 0);
-    EXPECT_EQ(wpg::write_trailer(info, 0, out), 0);
-    EXPECT_EQ(std::fclose(out), 0);
-    return read_file(path);
+Bytes write_wpg_one_call(const ImageInfo& info, int reverse, std::vector<Bytes> lines) {
+    const auto count = static_cast<std::uint16_t>(lines.size());
+    return write_wpg(info, reverse, std::move(lines), 0, {{First, count}});
 }
 
 // The coded lines of a file: between the bitmap record's header and the end record.
@@ -219,13 +190,10 @@ TEST(WpgFile, CallersBufferStaysUnchanged) {
     ImageInfo info = make_info(13, 3, 0, 0);
     Bytes buffer = {0x12, 0xFF, 0x34, 0x07, 0xAB, 0xCD};
     const Bytes before = buffer;
-    TempDir dir;
-    std::FILE* out = open_output(dir / "out.wpg");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
-    EXPECT_EQ(wpg::write_image_data(info, 1, buffer.data(), First, 3, 0, out), 0);
-    EXPECT_EQ(wpg::write_trailer(info, 0, out), 0);
-    std::fclose(out);
+    OutputFile file;
+    ASSERT_EQ(wpg::write_header(info, 0, file.out()), 0);
+    EXPECT_EQ(wpg::write_image_data(info, 1, buffer.data(), First, 3, 0, file.out()), 0);
+    EXPECT_EQ(wpg::write_trailer(info, 0, file.out()), 0);
     EXPECT_EQ(buffer, before);
 }
 
@@ -313,13 +281,10 @@ const Bytes LINE_B = {0xF0, 0x00};  // coded 02 0F FF
 const Bytes CODE_A = {0x80, 0x02};
 const Bytes CODE_B = {0x02, 0x0F, 0xFF};
 
-Bytes lines_of(const std::string& pattern) {
-    Bytes buffer;
-    for (char c : pattern) {
-        const Bytes& line = c == 'A' ? LINE_A : LINE_B;
-        buffer.insert(buffer.end(), line.begin(), line.end());
-    }
-    return buffer;
+std::vector<Bytes> lines_of(const std::string& pattern) {
+    std::vector<Bytes> lines;
+    for (char c : pattern) lines.push_back(c == 'A' ? LINE_A : LINE_B);
+    return lines;
 }
 
 }  // namespace
@@ -342,7 +307,7 @@ TEST(WpgMultiLine, RepeatCodes) {
     for (const Case& c : cases) {
         const auto count = static_cast<std::uint16_t>(c.pattern.size());
         ImageInfo info = make_info(12, count, 0, 0);
-        Bytes file = write_wpg_one_call(info, 0, lines_of(c.pattern), count);
+        Bytes file = write_wpg_one_call(info, 0, lines_of(c.pattern));
         const std::uint32_t content = 10 + static_cast<std::uint32_t>(c.code.size());
         const Bytes header = {0x0B, 0xFF, 0x00, 0x80, static_cast<std::uint8_t>(content & 0xFF),
                               static_cast<std::uint8_t>(content >> 8)};
@@ -355,8 +320,7 @@ TEST(WpgMultiLine, RepeatCodes) {
 TEST(WpgMultiLine, EvenPaddedLinesLieOneByteFurtherApart) {
     // Width 17: 3 bytes of pixels, 4 in the buffer; the pad byte holds junk.
     ImageInfo info = make_info(17, 3, 1, 1);
-    const Bytes buffer = {0xFF, 0xFF, 0x80, 0x11, 0xFF, 0xFF, 0x80, 0x22, 0x00, 0xFF, 0x00, 0x33};
-    Bytes file = write_wpg_one_call(info, 0, buffer, 3);
+    Bytes file = write_wpg_one_call(info, 0, {{0xFF, 0xFF, 0x80, 0x11}, {0xFF, 0xFF, 0x80, 0x22}, {0x00, 0xFF, 0x00, 0x33}});
     EXPECT_EQ(hex(coded_lines(file)), hex({0x80, 0x03, 0x00, 0x01, 0x03, 0x00, 0xFF, 0x7F}));
 }
 
@@ -369,17 +333,7 @@ TEST(WpgMultiLine, NoRepeatAcrossCalls) {
 TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
     // Two calls of three lines: First, then Last; each call compares only within itself.
     ImageInfo info = make_info(12, 6, 0, 0);
-    TempDir dir;
-    std::FILE* out = open_output(dir / "out.wpg");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
-    Bytes first = lines_of("ABB");
-    Bytes last = lines_of("BBA");
-    EXPECT_EQ(wpg::write_image_data(info, 0, first.data(), First, 3, 0, out), 0);
-    EXPECT_EQ(wpg::write_image_data(info, 0, last.data(), Last, 3, 0, out), 0);
-    EXPECT_EQ(wpg::write_trailer(info, 0, out), 0);
-    ASSERT_EQ(std::fclose(out), 0);
-    Bytes file = read_file(dir / "out.wpg");
+    Bytes file = write_wpg(info, 0, lines_of("ABBBBA"), 0, {{First, 3}, {Last, 3}});
     Bytes code = concat({CODE_A, CODE_B, {0x00, 0x01}, CODE_B, {0x00, 0x01}, CODE_A});
     EXPECT_EQ(hex(coded_lines(file)), hex(code));
     EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)),
@@ -392,14 +346,12 @@ TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
 TEST(WpgFailure, WidthWithoutBytesFailsAfterTheRecordHeader) {
     for (std::uint16_t width : {0, 65529, 65535}) {
         ImageInfo info = make_info(width, 2, 1, 1);
-        TempDir dir;
-        std::FILE* out = open_output(dir / "out.wpg");
-        ASSERT_NE(out, nullptr);
-        ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+        OutputFile out;
+        ASSERT_EQ(wpg::write_header(info, 0, out.out()), 0);
         const Bytes line(16, 0);
-        EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out), ERR_NO_MEMORY) << width;
-        ASSERT_EQ(std::fclose(out), 0);
-        Bytes file = read_file(dir / "out.wpg");
+        EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out.out()), ERR_NO_MEMORY) << width;
+        ASSERT_EQ(out.close(), 0);
+        Bytes file = out.bytes();
         ASSERT_EQ(file.size(), 40u) << width;
         const Bytes header = {0x0B, 0xFF, 0x00, 0x80, 0x0A, 0x00, static_cast<std::uint8_t>(width & 0xFF),
                               static_cast<std::uint8_t>(width >> 8), 0x02, 0x00, 0x01, 0x00, 0x48, 0x00, 0x48, 0x00};
@@ -410,27 +362,28 @@ TEST(WpgFailure, WidthWithoutBytesFailsAfterTheRecordHeader) {
 TEST(WpgFailure, FullDiskWhileCodingLines) {
     ImageInfo info = make_info(576, 720, 0, 0);
     Bitmap noise = make_noise(576, 720, 7);
-    std::FILE* out = open_output("/dev/full");
-    ASSERT_NE(out, nullptr);
+    std::FILE* out = open_full_device(true);
+    SKIP_WITHOUT(out, "full device");
     ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    const std::vector<Call> calls = one_call_per_line(720);
     Status status = 0;
     for (int y = 0; y < 720 && status == 0; ++y) {
         Bytes line = pack_row(noise, y, true, 0);
-        status = wpg::write_image_data(info, 0, line.data(), position_of(y, 720), 1, 0, out);
+        status = wpg::write_image_data(info, 0, line.data(), calls[y].position, 1, 0, out);
     }
     EXPECT_EQ(status, ENOSPC);
-    std::fclose(out);
+    close_full_device(out);
 }
 
 TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
     // Everything fits in the stream buffer; the seek back flushes it and fails.
     ImageInfo info = make_info(16, 2, 0, 0);
-    std::FILE* out = open_output("/dev/full");
-    ASSERT_NE(out, nullptr);
+    std::FILE* out = open_full_device(true);
+    SKIP_WITHOUT(out, "full device");
     ASSERT_EQ(wpg::write_header(info, 0, out), 0);
     ASSERT_EQ(wpg::write_image_data(info, 0, LINE_A.data(), First, 1, 0, out), 0);
     EXPECT_EQ(wpg::write_image_data(info, 0, LINE_A.data(), Last, 1, 0, out), ENOSPC);
-    std::fclose(out);
+    close_full_device(out);
 }
 
 TEST(WpgFailure, StreamThatCannotBeWritten) {
@@ -449,154 +402,11 @@ TEST(WpgFailure, StreamThatCannotBeWritten) {
 
 TEST(WpgFailure, OutputThatCannotSeek) {
     ImageInfo info = make_info(8, 2, 1, 0);
-    std::FILE* out = popen("cat >/dev/null", "w");
-    ASSERT_NE(out, nullptr);
+    std::FILE* out = open_unseekable_output();
+    SKIP_WITHOUT(out, "pipe");
     ASSERT_EQ(wpg::write_header(info, 0, out), 0);
     const Bytes line = {0x00};
     ASSERT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out), 0);
     EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), Last, 1, 0, out), ESPIPE);
-    pclose(out);
-}
-
-// ---------------------------------------------------------------------------
-// Real decoders
-
-namespace {
-
-enum class Layout { ArtPlain, ArtPacked, Mac };
-
-struct Fed {
-    ImageInfo info;
-    std::vector<Bytes> lines;
-    Bitmap picture;
-};
-
-// The scan lines of `b` as the reader of `layout` puts them in the driver's buffer.
-Fed feed(const Bitmap& b, Layout layout) {
-    Fed fed;
-    fed.picture = b;
-    if (layout == Layout::Mac) {
-        fed.picture = resized(b, 576, 720);
-        fed.info = make_info(576, 720, 0, 0);
-        for (int y = 0; y < 720; ++y) fed.lines.push_back(pack_row(fed.picture, y, true, 1));
-        return fed;
-    }
-    if (layout == Layout::ArtPacked) {
-        fed.info = make_info(static_cast<std::uint16_t>(b.width), static_cast<std::uint16_t>(b.height), 1, 0);
-        for (int y = 0; y < b.height; ++y) fed.lines.push_back(pack_row(b, y, false, 1));
-        return fed;
-    }
-    fed.info = make_info(static_cast<std::uint16_t>(b.width), static_cast<std::uint16_t>(b.height), 1, 1);
-    const Bytes file = art_plain(b, true);
-    const std::size_t row = ((b.width + 7) / 8 + 1) & ~std::size_t{1};
-    for (int y = 0; y < b.height; ++y) {
-        auto at = file.begin() + 8 + static_cast<long>(y * row);
-        fed.lines.emplace_back(at, at + static_cast<long>(row));
-    }
-    return fed;
-}
-
-const char* layout_name(Layout layout) {
-    switch (layout) {
-        case Layout::ArtPlain: return "ArtPlain";
-        case Layout::ArtPacked: return "ArtPacked";
-        case Layout::Mac: return "Mac";
-    }
-    return "?";
-}
-
-const char* const GM_DECODER = "gm convert WPG:{} pbm:-";
-const char* const LIBWPG_DECODER =
-    "wpg2svg {} | grep -o 'base64,[A-Za-z0-9+/=]*' | cut -c8- | base64 -d | bmptopnm 2>/dev/null";
-
-void expect_decodes_to(const Bytes& file, const Bitmap& expected, const std::string& what) {
-    TempDir dir;
-    const std::string path = dir / "picture.wpg";
-    ASSERT_TRUE(write_file(path, file));
-    for (const char* decoder : {GM_DECODER, LIBWPG_DECODER}) {
-        Bitmap decoded;
-        std::string diagnostics;
-        ASSERT_TRUE(decode_with(decoder, path, decoded, &diagnostics)) << what << ": " << decoder << ": "
-                                                                       << diagnostics;
-        EXPECT_EQ(decoded, expected) << what << ": " << decoder << ": "
-                                     << describe_difference(expected, decoded);
-    }
-}
-
-#define REQUIRE_DECODERS()        \
-    do {                          \
-        REQUIRE_TOOL("gm");       \
-        REQUIRE_TOOL("wpg2svg");  \
-        REQUIRE_TOOL("bmptopnm"); \
-        REQUIRE_TOOL("base64");   \
-    } while (0)
-
-}  // namespace
-
-TEST(WpgDecoders, EveryLayoutAndWidth) {
-    REQUIRE_DECODERS();
-    struct Case {
-        Layout layout;
-        int width, height;
-    };
-    const Case cases[] = {
-        {Layout::ArtPlain, 1, 5},    {Layout::ArtPlain, 7, 9},     {Layout::ArtPlain, 8, 8},
-        {Layout::ArtPlain, 9, 11},   {Layout::ArtPlain, 17, 6},    {Layout::ArtPlain, 100, 40},
-        {Layout::ArtPlain, 2041, 7}, {Layout::ArtPacked, 8, 3},    {Layout::ArtPacked, 104, 30},
-        {Layout::ArtPacked, 2048, 5}, {Layout::Mac, 576, 720},
-    };
-    for (const Case& c : cases) {
-        const Bitmap picture = c.width >= 64 && c.height >= 20 ? make_test_picture(c.width, c.height)
-                                                               : make_noise(c.width, c.height, 11u + c.width);
-        const Fed fed = feed(picture, c.layout);
-        for (int reverse : {0, 1}) {
-            const std::string what = std::string(layout_name(c.layout)) + " " + std::to_string(c.width) + "x" +
-                                     std::to_string(c.height) + " reverse " + std::to_string(reverse);
-            const Bitmap expected = reverse ? inverted(fed.picture) : fed.picture;
-            expect_decodes_to(write_wpg(fed.info, reverse, fed.lines), expected, what);
-        }
-    }
-}
-
-TEST(WpgDecoders, MacNoiseAndSolidPages) {
-    REQUIRE_DECODERS();
-    for (const Bitmap& picture : {make_noise(576, 720, 3), make_solid(576, 720, true), make_solid(576, 720, false)}) {
-        const Fed fed = feed(picture, Layout::Mac);
-        expect_decodes_to(write_wpg(fed.info, 0, fed.lines), fed.picture, "MAC page");
-    }
-}
-
-TEST(WpgDecoders, OneLineHighPicture) {
-    REQUIRE_DECODERS();
-    const Fed fed = feed(make_noise(37, 1, 5), Layout::ArtPlain);
-    expect_decodes_to(write_wpg(fed.info, 0, fed.lines), fed.picture, "one line");
-}
-
-TEST(WpgDecoders, LongRecordOver65536Bytes) {
-    REQUIRE_DECODERS();
-    const Fed fed = feed(make_noise(1600, 400, 9), Layout::ArtPacked);
-    const Bytes file = write_wpg(fed.info, 0, fed.lines);
-    ASSERT_GT(file.size(), 65536u + 30u);
-    EXPECT_GE(file[26], 0x01);  // a high length word above 0x8000
-    expect_decodes_to(file, fed.picture, "long record");
-}
-
-TEST(WpgDecoders, RepeatCodesInOneCall) {
-    REQUIRE_DECODERS();
-    // Stripes of equal lines, more than 255 in a row, of ART lines with even padding.
-    Bitmap picture(17, 600);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) picture.at(x, y) = (y / 280 + x) % 3 == 0 || y == 5;
-    const Fed fed = feed(picture, Layout::ArtPlain);
-    Bytes buffer;
-    for (const Bytes& line : fed.lines) buffer.insert(buffer.end(), line.begin(), line.end());
-    for (int reverse : {0, 1}) {
-        const Bytes file = write_wpg_one_call(fed.info, reverse, buffer, 600);
-        const Bytes codes = coded_lines(file);
-        bool has_full_repeat = false;
-        for (std::size_t i = 0; i + 1 < codes.size(); ++i) has_full_repeat |= codes[i] == 0x00 && codes[i + 1] == 0xFF;
-        EXPECT_TRUE(has_full_repeat);
-        expect_decodes_to(file, reverse ? inverted(picture) : picture,
-                          "repeat codes, reverse " + std::to_string(reverse));
-    }
+    close_unseekable_output(out);
 }

@@ -1,55 +1,43 @@
 #include "output_decoders.h"
 
-#include <cstring>
-
 namespace {
 
-using Line = std::vector<std::uint8_t>;
+using Line = DecodedLine;
+using Bytes = std::vector<std::uint8_t>;
 
-// The decoded lines of a file, eight pixels a byte, leftmost in bit 7, and
-// what a set bit means in them.
-struct Decoded {
-    std::vector<Line> lines;
-    bool set_is_black = true;
-    std::string error;  // the file could not be read as its format
-};
-
-std::size_t line_bytes(std::uint16_t width) { return static_cast<std::uint16_t>(width + 7) >> 3; }
-
-std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint16_t le16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+DecodedOutput unreadable(const std::string& why) {
+    DecodedOutput d;
+    d.error = why;
+    return d;
+}
+
 // Rows of `n` bytes stored one after another from `start`.
-Decoded plain_rows(const std::vector<std::uint8_t>& out, std::size_t start, std::size_t n, unsigned height) {
-    Decoded d;
+DecodedOutput plain_rows(const Bytes& out, std::size_t start, std::size_t n, unsigned height) {
+    DecodedOutput d;
     for (unsigned y = 0; y < height; ++y) {
         std::size_t at = start + y * n;
-        if (at + n > out.size()) {
-            d.error = "data ends early";
-            return d;
-        }
+        if (at + n > out.size()) return unreadable("data ends early");
         d.lines.emplace_back(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + n));
     }
     return d;
 }
 
-Decoded gem_img(const std::vector<std::uint8_t>& out, std::size_t n, unsigned height) {
-    Decoded d;
+// Bit string items (80 count bytes...) only, as this writer makes them.
+DecodedOutput gem_img(const Bytes& out, std::size_t n, unsigned height) {
+    DecodedOutput d;
     std::size_t pos = 16;
     for (unsigned y = 0; y < height; ++y) {
         Line line;
         while (line.size() < n) {
-            if (pos + 2 > out.size() || out[pos] != 0x80) {
-                d.error = "not a bit string item";
-                return d;
-            }
+            if (pos + 2 > out.size() || out[pos] != 0x80) return unreadable("not a bit string item");
             std::size_t count = out[pos + 1];
             pos += 2;
-            if (count == 0 || line.size() + count > n || pos + count > out.size()) {
-                d.error = "bit string crosses the line end";
-                return d;
-            }
+            if (count == 0 || line.size() + count > n || pos + count > out.size())
+                return unreadable("bit string crosses the line end");
             line.insert(line.end(), out.begin() + static_cast<long>(pos), out.begin() + static_cast<long>(pos + count));
             pos += count;
         }
@@ -59,59 +47,35 @@ Decoded gem_img(const std::vector<std::uint8_t>& out, std::size_t n, unsigned he
     return d;
 }
 
-Decoded manuscript_runs(const std::vector<std::uint8_t>& out, std::size_t n, unsigned height) {
-    Decoded d;
-    std::size_t pos = 9;
-    for (unsigned y = 0; y < height; ++y) {
-        Line line(n, 0);
-        std::size_t x = 0;
-        while (x < 8 * n) {
-            if (pos >= out.size()) {
-                d.error = "runs end early";
-                return d;
-            }
-            std::uint8_t run = out[pos++];
-            std::size_t length = run & 0x7F ? run & 0x7F : 128;
-            if (x + length > 8 * n) {
-                d.error = "run crosses the line end";
-                return d;
-            }
-            if (run & 0x80)
-                for (std::size_t i = x; i < x + length; ++i) line[i >> 3] |= static_cast<std::uint8_t>(0x80 >> (i & 7));
-            x += length;
-        }
-        d.lines.push_back(std::move(line));
-    }
-    if (pos != out.size()) d.error = "bytes after the last line";
+DecodedOutput manuscript(const Bytes& out, std::int16_t option, std::size_t n, unsigned height) {
+    ManuscriptImage image;
+    std::string why;
+    if (!read_manuscript(out, image, &why)) return unreadable(why);
+    if (image.form != (option ? 'R' : 'B')) return unreadable(std::string("form ") + image.form + " for option " + std::to_string(option));
+    if (image.height != height || image.bytes_per_line != n) return unreadable("header size differs from the picture");
+    DecodedOutput d;
+    d.lines = std::move(image.lines);
     return d;
 }
 
-Decoded pcx(const std::vector<std::uint8_t>& out, unsigned height) {
-    Decoded d;
+DecodedOutput pcx(const Bytes& out, unsigned height) {
+    DecodedOutput d;
     d.set_is_black = false;
+    if (out.size() < 128) return unreadable("header shorter than 128 bytes");
     const std::size_t per_line = le16(out, 66);
     std::size_t pos = 128;
     for (unsigned y = 0; y < height; ++y) {
         Line line;
         while (line.size() < per_line) {
-            if (pos >= out.size()) {
-                d.error = "data ends early";
-                return d;
-            }
+            if (pos >= out.size()) return unreadable("data ends early");
             std::uint8_t b = out[pos++];
             std::size_t count = 1;
             if ((b & 0xC0) == 0xC0) {
                 count = b & 0x3F;
-                if (pos >= out.size() || count == 0) {
-                    d.error = "bad run";
-                    return d;
-                }
+                if (pos >= out.size() || count == 0) return unreadable("bad run");
                 b = out[pos++];
             }
-            if (line.size() + count > per_line) {
-                d.error = "run crosses the line end";
-                return d;
-            }
+            if (line.size() + count > per_line) return unreadable("run crosses the line end");
             line.insert(line.end(), count, b);
         }
         d.lines.push_back(std::move(line));
@@ -120,10 +84,11 @@ Decoded pcx(const std::vector<std::uint8_t>& out, unsigned height) {
     return d;
 }
 
-Decoded wpg(const std::vector<std::uint8_t>& out, std::size_t n, unsigned height) {
-    Decoded d;
+DecodedOutput wpg(const Bytes& out, std::size_t n, unsigned height) {
+    DecodedOutput d;
     d.set_is_black = false;
     std::size_t pos = 40;  // prefix 16, start record 8, bitmap record header 6 and fields 10
+    if (out.size() < pos + 2) return unreadable("no bitmap record");
     const std::size_t end = out.size() - 2;
     unsigned repeats = 0;
     for (unsigned y = 0; y < height; ++y) {
@@ -134,16 +99,10 @@ Decoded wpg(const std::vector<std::uint8_t>& out, std::size_t n, unsigned height
         }
         Line line;
         while (line.size() < n) {
-            if (pos >= end) {
-                d.error = "coded lines end early";
-                return d;
-            }
+            if (pos >= end) return unreadable("coded lines end early");
             std::uint8_t c = out[pos++];
             if (c == 0x00) {
-                if (!line.empty() || d.lines.empty() || pos >= end || out[pos] == 0) {
-                    d.error = "bad repeat code";
-                    return d;
-                }
+                if (!line.empty() || d.lines.empty() || pos >= end || out[pos] == 0) return unreadable("bad repeat code");
                 repeats = out[pos++] - 1u;
                 line = d.lines.back();
                 break;
@@ -161,131 +120,33 @@ Decoded wpg(const std::vector<std::uint8_t>& out, std::size_t n, unsigned height
                 line.insert(line.end(), out.begin() + static_cast<long>(pos), out.begin() + static_cast<long>(pos + count));
                 pos += count;
             }
-            if (count == 0) {
-                d.error = "empty code";
-                return d;
-            }
+            if (count == 0) return unreadable("empty code");
         }
-        if (line.size() != n) {
-            d.error = "a code crosses the line end";
-            return d;
-        }
+        if (line.size() != n) return unreadable("a code crosses the line end");
         d.lines.push_back(std::move(line));
     }
     if (pos != end || repeats != 0) d.error = "bytes after the last line";
     return d;
 }
 
-// The LZW code stream of a GIF with a minimum code size of 2, as any GIF
-// decoder reads it.
-Decoded gif(const std::vector<std::uint8_t>& out, std::uint16_t width, unsigned height) {
-    Decoded d;
-    d.set_is_black = true;  // decoded below as 1 for index 0, black
-    if (out.size() < 31 || out[29] != 2) {
-        d.error = "no minimum code size 2";
-        return d;
-    }
-    std::vector<std::uint8_t> stream;
-    std::size_t pos = 30;
-    for (;;) {
-        if (pos >= out.size()) {
-            d.error = "sub-blocks run past the end";
-            return d;
-        }
-        std::size_t count = out[pos++];
-        if (count == 0) break;
-        if (pos + count > out.size()) {
-            d.error = "sub-block past the end";
-            return d;
-        }
-        stream.insert(stream.end(), out.begin() + static_cast<long>(pos), out.begin() + static_cast<long>(pos + count));
-        pos += count;
-    }
-    if (pos + 1 != out.size() || out[pos] != 0x3B) {
-        d.error = "no trailer after the data";
-        return d;
-    }
-    const unsigned clear = 4, end_code = 5;
-    std::vector<std::uint16_t> prefix(4096);
-    std::vector<std::uint8_t> suffix(4096), first(4096);
-    for (unsigned i = 0; i < clear; ++i) suffix[i] = first[i] = static_cast<std::uint8_t>(i);
-    unsigned next = clear + 2, size = 3;
-    int previous = -1;
-    std::size_t bit = 0;
+// A GIF of one image with a minimum code size of 2 and the trailer right
+// after it, as any GIF decoder reads it; index 0 is black.
+DecodedOutput gif(const Bytes& out, std::uint16_t width, unsigned height) {
+    const GifImageData data = gif_image_data(out);
+    if (!data.ok) return unreadable(data.error);
+    if (data.min_code_size != 2) return unreadable("no minimum code size 2");
+    if (data.end + 1 != out.size() || out[data.end] != 0x3B) return unreadable("no trailer after the data");
     const std::size_t wanted = std::size_t{width} * height;
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(wanted);
-    std::uint8_t string[4096];
-    for (;;) {
-        if (bit + size > 8 * stream.size()) {
-            d.error = "code stream ends without an end code";
-            return d;
-        }
-        unsigned code = 0;
-        for (unsigned i = 0; i < size; ++i, ++bit) code |= ((stream[bit >> 3] >> (bit & 7)) & 1u) << i;
-        if (code == clear) {
-            next = clear + 2;
-            size = 3;
-            previous = -1;
-            continue;
-        }
-        if (code == end_code) break;
-        unsigned length = 0;
-        unsigned walk;
-        if (previous < 0) {
-            if (code >= clear) {
-                d.error = "a string code right after a clear code";
-                return d;
-            }
-            walk = code;
-        } else if (code < next) {
-            walk = code;
-        } else if (code == next && next < 4096) {
-            string[length++] = first[previous];  // the string of `previous` and its own first pixel
-            walk = static_cast<unsigned>(previous);
-        } else {
-            d.error = "a code not yet defined";
-            return d;
-        }
-        std::size_t tail = length;
-        for (; walk >= clear + 2 || walk < clear; walk = prefix[walk]) {
-            if (length >= sizeof string) {
-                d.error = "string too long";
-                return d;
-            }
-            string[length++] = suffix[walk];
-            if (walk < clear) break;
-        }
-        // string[tail..length) holds the walked string backwards; string[0..tail) its extra last pixel.
-        for (std::size_t i = length; i > tail; --i) pixels.push_back(string[i - 1]);
-        for (std::size_t i = 0; i < tail; ++i) pixels.push_back(string[i]);
-        if (previous >= 0 && next < 4096) {
-            prefix[next] = static_cast<std::uint16_t>(previous);
-            suffix[next] = first[code == next ? previous : code];
-            first[next] = first[previous];
-            ++next;
-            if (next == (1u << size) && size < 12) ++size;
-        }
-        if (previous < 0) first[code] = static_cast<std::uint8_t>(code);
-        previous = static_cast<int>(code);
-        if (pixels.size() > wanted) {
-            d.error = "more pixels than the picture has";
-            return d;
-        }
-    }
-    if (pixels.size() != wanted) {
-        d.error = "fewer pixels than the picture has";
-        return d;
-    }
+    const LzwDecoded lzw = decode_lzw(data.stream, 2, false, wanted);
+    if (!lzw.ok) return unreadable(lzw.error);
+    if (lzw.pixels.size() != wanted) return unreadable("fewer pixels than the picture has");
+    DecodedOutput d;
     const std::size_t n = line_bytes(width);
     for (unsigned y = 0; y < height; ++y) {
         Line line(n, 0);
         for (unsigned x = 0; x < width; ++x) {
-            std::uint8_t index = pixels[std::size_t{y} * width + x];
-            if (index > 1) {
-                d.error = "a colour index outside the table";
-                return d;
-            }
+            std::uint8_t index = lzw.pixels[std::size_t{y} * width + x];
+            if (index > 1) return unreadable("a colour index outside the table");
             if (index == 0) line[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
         }
         d.lines.push_back(std::move(line));
@@ -295,21 +156,184 @@ Decoded gif(const std::vector<std::uint8_t>& out, std::uint16_t width, unsigned 
 
 }  // namespace
 
+LzwDecoded decode_lzw(const std::vector<std::uint8_t>& stream, unsigned min_code_size, bool keep_codes,
+                      std::size_t pixel_limit) {
+    LzwDecoded result;
+    if (min_code_size < 1 || min_code_size > 11) {
+        result.error = "minimum code size " + std::to_string(min_code_size) + " out of range";
+        return result;
+    }
+    // Code c stands for the string of prefix[c] followed by suffix[c]; the
+    // pixel values stand for themselves.
+    const unsigned clear = 1u << min_code_size;
+    const unsigned end = clear + 1;
+    std::vector<std::uint16_t> prefix(4096);
+    std::vector<std::uint8_t> suffix(4096);
+    for (unsigned i = 0; i < clear; ++i) suffix[i] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint8_t> backwards;
+    backwards.reserve(4096);
+    unsigned next = clear + 2;
+    unsigned width = min_code_size + 1;
+    int previous = -1;
+    std::size_t bit = 0;
+    for (;;) {
+        if (bit + width > 8 * stream.size()) {
+            result.error = "stream ends without an end code";
+            return result;
+        }
+        unsigned code = 0;
+        for (unsigned i = 0; i < width; ++i, ++bit) code |= ((stream[bit >> 3] >> (bit & 7)) & 1u) << i;
+        if (keep_codes) result.codes.push_back({code, width, next});
+        if (code == clear) {
+            next = clear + 2;
+            width = min_code_size + 1;
+            previous = -1;
+            continue;
+        }
+        if (code == end) break;
+        if (previous < 0) {
+            if (code >= clear) {
+                result.error = "first code after a clear is not a pixel: " + std::to_string(code);
+                return result;
+            }
+            result.pixels.push_back(static_cast<std::uint8_t>(code));
+            previous = static_cast<int>(code);
+            continue;
+        }
+        // A code one past the table is the previous string and its own first pixel.
+        const bool one_past = code == next && next < 4096;
+        if (code > next || (code == next && !one_past)) {
+            result.error = "code " + std::to_string(code) + " beyond the table of " + std::to_string(next);
+            return result;
+        }
+        backwards.clear();
+        for (unsigned c = one_past ? static_cast<unsigned>(previous) : code;; c = prefix[c]) {
+            backwards.push_back(suffix[c]);
+            if (c < clear) break;
+        }
+        const std::uint8_t first_pixel = backwards.back();
+        result.pixels.insert(result.pixels.end(), backwards.rbegin(), backwards.rend());
+        if (one_past) result.pixels.push_back(first_pixel);
+        if (result.pixels.size() > pixel_limit) {
+            result.error = "more pixels than the picture has";
+            return result;
+        }
+        if (next < 4096) {
+            prefix[next] = static_cast<std::uint16_t>(previous);
+            suffix[next] = first_pixel;
+            ++next;
+            if (next == (1u << width) && width < 12) ++width;
+        }
+        previous = static_cast<int>(code);
+    }
+    result.bytes_used = (bit + 7) / 8;
+    result.ok = true;
+    return result;
+}
+
+GifImageData gif_image_data(const std::vector<std::uint8_t>& file) {
+    GifImageData result;
+    if (file.size() < 13) {
+        result.error = "file too short";
+        return result;
+    }
+    std::size_t at = 13;
+    if (file[10] & 0x80) at += 3u * (2u << (file[10] & 7));
+    if (at + 11 > file.size() || file[at] != 0x2C) {
+        result.error = "no image separator after the colour table";
+        return result;
+    }
+    const std::uint8_t image_flags = file[at + 9];
+    at += 10;
+    if (image_flags & 0x80) at += 3u * (2u << (image_flags & 7));
+    if (at >= file.size()) {
+        result.error = "no minimum code size";
+        return result;
+    }
+    result.min_code_size = file[at++];
+    for (;;) {
+        if (at >= file.size()) {
+            result.error = "data ends without a block terminator";
+            return result;
+        }
+        const unsigned count = file[at++];
+        if (count == 0) break;
+        if (at + count > file.size()) {
+            result.error = "sub-block runs past the end of the file";
+            return result;
+        }
+        result.sub_block_sizes.push_back(count);
+        result.stream.insert(result.stream.end(), file.begin() + static_cast<long>(at),
+                             file.begin() + static_cast<long>(at + count));
+        at += count;
+    }
+    result.end = at;
+    result.ok = true;
+    return result;
+}
+
+bool read_manuscript(const std::vector<std::uint8_t>& file, ManuscriptImage& image, std::string* why) {
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (file.size() < 9) return refuse("header shorter than 9 bytes");
+    image.form = static_cast<char>(file[0]);
+    if (image.form != 'B' && image.form != 'R') return refuse("unknown form letter");
+    image.x_density = le16(file, 1);
+    image.y_density = le16(file, 3);
+    image.height = le16(file, 5);
+    image.bytes_per_line = le16(file, 7);
+    const std::size_t n = image.bytes_per_line;
+    image.lines.clear();
+    std::size_t at = 9;
+    for (unsigned y = 0; y < image.height; ++y) {
+        if (image.form == 'B') {
+            if (at + n > file.size()) return refuse("data ends in line " + std::to_string(y));
+            image.lines.emplace_back(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + n));
+            at += n;
+            continue;
+        }
+        // A run byte: bit 7 the colour (1 black), bits 0-6 the length, 0 for 128.
+        Line line(n, 0);
+        std::size_t x = 0;
+        while (x < 8 * n) {
+            if (at >= file.size()) return refuse("data ends in line " + std::to_string(y));
+            const std::uint8_t run = file[at++];
+            const std::size_t length = (run & 0x7F) ? (run & 0x7F) : 128;
+            if (x + length > 8 * n) return refuse("run crosses the end of line " + std::to_string(y));
+            if (run & 0x80)
+                for (std::size_t i = x; i < x + length; ++i) line[i >> 3] |= static_cast<std::uint8_t>(0x80 >> (i & 7));
+            x += length;
+        }
+        image.lines.push_back(std::move(line));
+    }
+    if (at != file.size()) return refuse("bytes after the last line");
+    return true;
+}
+
+DecodedOutput decode_output(const char* extension, std::int16_t option, const ImageInfo& info,
+                            const std::vector<std::uint8_t>& out) {
+    const std::string e = extension;
+    const std::size_t n = line_bytes(info.width);
+    if (n == 0 || info.height == 0) return {};
+    if (e == "tif") return plain_rows(out, 158, n, info.height);
+    if (e == "img") return gem_img(out, n, info.height);
+    if (e == "scg" || e == "bit" || e == "rle") return manuscript(out, option, n, info.height);
+    if (e == "pcx") return pcx(out, info.height);
+    if (e == "wpg") return wpg(out, n, info.height);
+    if (e == "gif") return gif(out, info.width, info.height);
+    return {};
+}
+
 std::string pixel_mismatch(const char* extension, std::int16_t option, const ImageInfo& info, bool reverse,
                            const std::vector<std::vector<std::uint8_t>>& rows, const std::vector<std::uint8_t>& out) {
     const std::string e = extension;
     const std::size_t n = line_bytes(info.width);
     if (n == 0 || rows.size() != info.height) return "";
-    Decoded d;
-    if (e == "tif") d = plain_rows(out, 158, n, info.height);
-    else if (e == "img") d = gem_img(out, n, info.height);
-    else if (option == 0 && (e == "scg" || e == "bit" || e == "rle")) d = plain_rows(out, 9, n, info.height);
-    else if (e == "scg" || e == "bit" || e == "rle") d = manuscript_runs(out, n, info.height);
-    else if (e == "pcx") d = pcx(out, info.height);
-    else if (e == "wpg") d = info.height ? wpg(out, n, info.height) : Decoded{};
-    else if (e == "gif") d = info.height ? gif(out, info.width, info.height) : Decoded{};
-    else return "";
+    const DecodedOutput d = decode_output(extension, option, info, out);
     if (!d.error.empty()) return e + " output unreadable: " + d.error;
+    if (d.lines.size() != info.height) return "";  // a format without a decoder here
     for (unsigned y = 0; y < info.height; ++y) {
         const Line& got = d.lines[y];
         const std::vector<std::uint8_t>& given = rows[y];
