@@ -2,8 +2,6 @@
 #pragma once
 
 #include "driver/image_info.h"
-// Until tests/pcx_test.cpp includes it itself, for write_pcx_run.
-#include "writers/pcx_run.h"
 
 namespace pcx {
 
