@@ -1,7 +1,10 @@
 // Runs stored inputs through a fuzz target without libFuzzer: every file
 // named, and every file in every directory named (names beginning with "."
-// left out), in byte order. A broken invariant or a sanitizer report ends
-// the program abnormally; a clean replay exits 0.
+// left out), in byte order. Each input is named before it runs, so that the
+// one that ends the program is the last one named. A broken invariant or a
+// sanitizer report ends the program abnormally; a name that cannot be read,
+// or nothing to replay at all (a wrong path, most likely), exits 2; a clean
+// replay exits 0.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -48,7 +51,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no inputs to replay\n");
+        return 2;
+    }
     for (const std::string& path : inputs) {
+        std::fprintf(stderr, "replaying %s\n", path.c_str());
         std::ifstream f(path, std::ios::binary);
         if (!f) {
             std::fprintf(stderr, "cannot read %s\n", path.c_str());

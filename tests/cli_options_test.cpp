@@ -1,5 +1,6 @@
 // End-to-end tests of --help, /? and --version: the exact screens, the pager
-// answering keys from standard input, and the exit status.
+// answering keys from standard input, and the exit status; and of unknown
+// switches, which end a run before any file.
 #include <string>
 #include <vector>
 
@@ -58,23 +59,32 @@ TEST(CliOptionsTest, PagerAnswersFromStandardInput) {
     };
     const Case cases[] = {
         {"N", "N", 1},
+        {"n", "n", 1},
         {"end of input", "", 1},
+        {"Escape", "\x1b", 1},
         {"y", "y", 2},
+        {"Y", "Y", 2},
+        {"y then q", "yq", 2},
         {"Y then q", "Yq", 2},
         {"Enter as line feed", "\n", 2},
         {"Enter as carriage return", "\r", 2},
         {"y, Y", "yY", 3},
+        {"y three times", "yyy", 4},
         {"y, Enter, y", "y\ry", 4},
+        {"both Enters, y", "\r\ny", 4},
         {"every page", "yY\r\n", 5},
+        {"y for every page", "yyyy", 5},
         {"more keys than pages", "yyyyyyyy", 5},
+        {"extended key", std::string("\0H", 2), 1},
         {"extended key whose second code is y", std::string("\0y", 2), 1},
+        {"y after an extended key", std::string("\0Hy", 3), 1},
         {"extended key after a page", std::string("y\0H", 3), 2},
     };
-    for (const char* option : {"--help", "/?"}) {
+    for (const auto& request : {std::vector<std::string>{}, {"--help"}, {"/?"}}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(option) + ", keys: " + c.name);
+            SCOPED_TRACE((request.empty() ? "no arguments" : request[0]) + ", keys: " + c.name);
             TempDir dir;
-            RunResult r = run_pixshift(dir.path, {option}, c.keys);
+            RunResult r = run_pixshift(dir.path, request, c.keys);
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.out, help_screen(c.pages));
             EXPECT_EQ(r.err, "");
@@ -106,21 +116,37 @@ TEST(CliOptionsTest, VersionLineIsTheFirstLineOfEveryRun) {
     RunResult version = run_pixshift(dir.path, {"--version"});
     RunResult run = run_pixshift(dir.path, {"NOTHING"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, version.out + "\n0 conversion(s) completed.\n");
+    EXPECT_EQ(run.out, version.out + "\n" + conversions_completed(0));
 }
 
-TEST(CliOptionsTest, NearMissesAreUnknownSwitches) {
-    // Only the exact spellings are recognised; an unknown switch met first
-    // ends the run before a later --help or --version is read.
-    const std::vector<std::vector<std::string>> requests = {
-        {"--HELP"}, {"-?"}, {"--"}, {"--Version"}, {"-help"}, {"/q", "--help"}, {"/q", "--version"},
+TEST(CliOptionsTest, UnknownSwitchEndsTheRunBeforeAnyFile) {
+    // Only the exact spellings of --help and --version are recognised; an
+    // unknown switch met first ends the run before a later --help or
+    // --version is read, and before any file is converted.
+    struct Case {
+        std::vector<std::string> args;
+        std::string unknown;
     };
-    for (const auto& args : requests) {
-        SCOPED_TRACE(args[0]);
+    const Case cases[] = {
+        {{"PIC", "/z"}, "/z"},
+        {{"PIC", "-"}, "-"},
+        {{"PIC", "/q"}, "/q"},
+        {{"--HELP"}, "--HELP"},
+        {{"-?"}, "-?"},
+        {{"--"}, "--"},
+        {{"--Version"}, "--Version"},
+        {{"-help"}, "-help"},
+        {{"/q", "--help"}, "/q"},
+        {{"/q", "--version"}, "/q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         TempDir dir;
-        RunResult r = run_pixshift(dir.path, args, "n");
+        ASSERT_TRUE(write_file(dir / "PIC.ART", art_plain(make_test_picture(8, 8))));
+        RunResult r = run_pixshift(dir.path, c.args, "n");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner_line + "\n");
-        EXPECT_EQ(r.err, "Error #8100: Unknown switch: " + args[0] + "\n");
+        EXPECT_EQ(r.err, "Error #8100: Unknown switch: " + c.unknown + "\n");
+        EXPECT_EQ(list_dir(dir.path), std::vector<std::string>{"PIC.ART"});
     }
 }

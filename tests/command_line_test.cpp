@@ -5,6 +5,7 @@
 #include "driver/command_line.h"
 #include "driver/conversion_run.h"
 #include "driver/file_names.h"
+#include "support/help_screen.h"
 
 namespace {
 
@@ -17,15 +18,17 @@ Settings parsed(std::vector<std::string> args, ParseOutcome expected = ParseOutc
 
 TEST(ParseDecimal, SkipsBlanksTakesOneSignAndWrapsTo16Bits) {
     struct { const char* text; std::uint16_t value; } cases[] = {
-        {"300", 300}, {"  \t\n+42x", 42}, {"-1", 65535}, {"abc", 0}, {"", 0}, {"65536", 0},
-        {"65537", 1}, {"123456789012345678901234567890", static_cast<std::uint16_t>(0)}, {"--5", 0},
-        {"70000", 4464}, {"-32768", 32768},
+        // Digits up to the first other character; none at all is 0.
+        {"300", 300}, {"0065535", 65535}, {"12 34", 12}, {"5:", 5}, {"/5", 0}, {"abc", 0}, {"", 0},
+        // Blanks, tabs and the line-control characters \n to \r are skipped,
+        // and only they: not backspace below them, nor 0x0E above.
+        {"  \t\n+42x", 42}, {"\v\f\r7", 7}, {"\b7", 0}, {"\x0e" "7", 0},
+        // One sign, and nothing between it and the digits.
+        {"+", 0}, {"-", 0}, {"--5", 0}, {"+-5", 0}, {"- 5", 0},
+        // The value wraps modulo 65536, negative ones too.
+        {"65536", 0}, {"65537", 1}, {"70000", 4464}, {"-1", 65535}, {"-32768", 32768}, {"-70000", 61072},
+        {"99999999999999999999", 65535}, {"123456789012345678901234567890", 2770},
     };
-    // 123456789012345678901234567890 mod 65536, computed digit by digit.
-    std::uint16_t long_value = 0;
-    for (const char* p = "123456789012345678901234567890"; *p; ++p)
-        long_value = static_cast<std::uint16_t>(long_value * 10 + (*p - '0'));
-    cases[7].value = long_value;
     for (auto c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << '"' << c.text << '"';
 }
 
@@ -102,14 +105,18 @@ TEST(ParseArguments, HelpAndVersion) {
     EXPECT_TRUE(only_switches.input_name.empty());
 }
 
+// The empty entries are the page breaks; between them each entry is a line
+// of its page, so the runs of entries between them are the typed-out pages.
 TEST(HelpLines, PagesBreakAtTheEmptyEntries) {
-    for (int i = 0; i < HELP_LINE_COUNT; ++i) {
-        bool page_break = i == 10 || i == 23 || i == 32 || i == 36;
-        EXPECT_EQ(help_lines[i][0] == '\0', page_break) << "entry " << i;
+    std::vector<std::string> pages(1);
+    for (const char* entry : help_lines) {
+        if (*entry == '\0') {
+            pages.emplace_back();
+        } else {
+            pages.back() += std::string(entry) + "\n";
+        }
     }
-    EXPECT_STREQ(help_lines[0], "Usage: PIXSHIFT fname1 [fname2] [options] ...");
-    EXPECT_EQ(help_lines[34][0], '\n');
-    EXPECT_EQ(help_lines[35][0], '\n');
+    EXPECT_EQ(pages, help_pages);
 }
 
 TEST(FileNames, Helpers) {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "in_memory_conversion.h"
-#include "support/support.h"
+#include "support/fault_support.h"
 
 namespace {
 
@@ -26,8 +26,6 @@ const Sample samples[] = {
 
 // Names the sample in test listings.
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.file; }
-
-Bytes sample_bytes(const Sample& s) { return read_file(source_dir() + "/samples/" + s.file); }
 
 std::uint16_t le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 
@@ -88,7 +86,7 @@ class CutInput : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
     const Sample& s = GetParam();
-    Bytes full = sample_bytes(s);
+    Bytes full = sample(s.file);
     ASSERT_GT(full.size(), 100u);
     ConversionRequest whole_request;
     whole_request.named = s.named;
@@ -129,7 +127,7 @@ TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
 
 TEST_P(CutInput, ReadErrorsAnywhereAreReportedWithTheSystemsNumber) {
     const Sample& s = GetParam();
-    Bytes full = sample_bytes(s);
+    Bytes full = sample(s.file);
     std::size_t step = full.size() / 300 + 1;
     for (std::size_t fault = 0; fault <= full.size() + 1; fault += (fault < 700 ? 1 : step)) {
         SCOPED_TRACE("read error from " + std::to_string(fault));
@@ -150,7 +148,7 @@ TEST_P(CutInput, ReadErrorsAnywhereAreReportedWithTheSystemsNumber) {
 
 TEST_P(CutInput, FullOutputAnywhereFailsWithErrno28AndNeverPasses) {
     const Sample& s = GetParam();
-    Bytes full = sample_bytes(s);
+    Bytes full = sample(s.file);
     for (int format = 1; format <= 8; ++format) {
         for (std::int16_t option : {std::int16_t{0}, std::int16_t{-1}}) {
             ConversionRequest request;

@@ -110,7 +110,7 @@ TEST(Permissions, AnOutputDirectoryThatCannotBeWrittenIsReportedWithErrno13) {
         RunResult r = run_guarded(d.path, c.args, true, binary);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, fault_banner);
+        EXPECT_EQ(r.out, banner_line + "\n");
         EXPECT_EQ(list_dir(d / "locked"), std::vector<std::string>{});
         expect_unchanged(d.path, before);
     }
@@ -130,7 +130,7 @@ TEST(Permissions, AnInputThatCannotBeReadIsReportedWithErrno13) {
             RunResult r = run_guarded(d.path, {pattern}, true, binary);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "Error #13: Can't use: " + shown + "\n");
-            EXPECT_EQ(r.out, fault_banner);
+            EXPECT_EQ(r.out, banner_line + "\n");
             std::vector<std::string> entries = {input.name, "pixshift-copy"};
             std::sort(entries.begin(), entries.end());
             EXPECT_EQ(list_dir(d.path), entries);
@@ -157,7 +157,7 @@ TEST(UnusableOutputs, ADirectoryOrAMissingDirectoryIsReportedWithTheSystemsNumbe
         RunResult r = run_guarded(d.path, c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, fault_banner);
+        EXPECT_EQ(r.out, banner_line + "\n");
     }
     EXPECT_EQ(list_dir(d / "out.wpg"), std::vector<std::string>{});
     expect_unchanged(d.path, before);
@@ -170,13 +170,24 @@ TEST(SameFile, TheSameNameIsRefusedAndTheRunGoesOn) {
     write_file(d / "a.art", sample("sample_plain.art"));
     write_file(d / "b.art", sample("sample_packed.art"));
     Snapshot before = snapshot(d.path);
-    RunResult r = run_guarded(d.path, {"*.art", "*.art"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Error #8104: Output would replace input: A.ART\n"
-                     "Error #8104: Output would replace input: B.ART\n");
-    EXPECT_EQ(r.out, fault_banner + conversions_completed(0));
-    expect_unchanged(d.path, before);
-    EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"a.art", "b.art"}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"a.art", "a.art"}, "Error #8104: Output would replace input: A.ART\n"},
+        // Every match is refused in turn.
+        {{"*.art", "*.art"}, "Error #8104: Output would replace input: A.ART\n"
+                             "Error #8104: Output would replace input: B.ART\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        RunResult r = run_guarded(d.path, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, banner_line + "\n" + conversions_completed(0));
+        expect_unchanged(d.path, before);
+        EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"a.art", "b.art"}));
+    }
 }
 
 struct LinkCase {
@@ -207,7 +218,7 @@ TEST_P(SameFileThroughALink, IsRefusedAndTheNextMatchIsConverted) {
     RunResult typed = run_guarded(d.path, {"c.mac", "c.pcx", "/ft"});
     EXPECT_EQ(typed.status, 0);
     EXPECT_EQ(typed.err, "Error #8104: Output would replace input: C.TIF\n");
-    EXPECT_EQ(typed.out, fault_banner + conversions_completed(0));
+    EXPECT_EQ(typed.out, banner_line + "\n" + conversions_completed(0));
     before.files.erase("b.wpg");
     expect_unchanged(d.path, before);
 }
@@ -255,12 +266,12 @@ TEST(CutInputs, SampleLengthsEndWithTheDefinedReportAndStatus) {
                 if (cut < k.header) {
                     EXPECT_EQ(r.status, 1);
                     EXPECT_EQ(r.err, "Error #8103: Can't read header of: " + shown + "\n");
-                    EXPECT_EQ(r.out, fault_banner);
+                    EXPECT_EQ(r.out, banner_line + "\n");
                     EXPECT_FALSE(has_output);
                 } else if (k.skipped_below_128 && cut < 128) {
                     EXPECT_EQ(r.status, 0);
                     EXPECT_EQ(r.err, "Error #8103: Can't read: " + shown + "\n");
-                    EXPECT_EQ(r.out, fault_banner + conversions_completed(0));
+                    EXPECT_EQ(r.out, banner_line + "\n" + conversions_completed(0));
                     EXPECT_FALSE(has_output);
                 } else if (k.fails_in_lines && cut < full.size()) {
                     EXPECT_EQ(r.status, 1);
@@ -310,7 +321,7 @@ TEST(NonRegularEntries, AreNeverMatchedAndNeverWaitedFor) {
         RunResult one = run_guarded(d.path, {name});
         EXPECT_EQ(one.status, 0);
         EXPECT_EQ(one.err, "");
-        EXPECT_EQ(one.out, fault_banner + conversions_completed(0));
+        EXPECT_EQ(one.out, banner_line + "\n" + conversions_completed(0));
     }
     EXPECT_EQ(list_dir(d.path), after);
     expect_unchanged(d.path, before);
@@ -354,7 +365,7 @@ TEST(UnusualNames, BlanksNonAsciiBytesAndLongNamesConvertUnderTheirOwnNames) {
     EXPECT_TRUE(file_exists(d / "out put.tif"));
     RunResult too_long = run_guarded(d.path, {long_stem + ".art"});
     EXPECT_EQ(too_long.status, 0);
-    EXPECT_EQ(too_long.out, fault_banner + conversions_completed(0));
+    EXPECT_EQ(too_long.out, banner_line + "\n" + conversions_completed(0));
     expect_unchanged(d.path, before);
 }
 

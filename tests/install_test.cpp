@@ -86,8 +86,7 @@ TEST(InstallTest, PutsTheProgramAndItsManualUnderAnyPrefix) {
     TempDir work;
     RunResult found = run_with_installed_path(prefix, "command -v pixshift && pixshift --version", work.path);
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, prefix + "/bin/pixshift\n" +
-                             "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers\n");
+    EXPECT_EQ(found.out, prefix + "/bin/pixshift\n" + banner_line);
 
     // The installed program converts, found by its name alone.
     Bitmap picture = make_test_picture(37, 23);

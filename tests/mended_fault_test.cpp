@@ -29,7 +29,7 @@ TEST(SeparatorNames, APictureNameHoldingABackslashOrColonIsReportedAndTheRunGoes
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Error #8106: Name can't be used: A:B.ART\n"
                      "Error #8106: Name can't be used: X\\Y.ART\n");
-    EXPECT_EQ(r.out, fault_banner + "First Publisher 229x101 file:\nZ.ART to Z.WPG\n"
+    EXPECT_EQ(r.out, banner_line + "\nFirst Publisher 229x101 file:\nZ.ART to Z.WPG\n"
                      "\"Natural\" picture size is 3.180W x 1.402H inches.\n" + conversions_completed(1));
     EXPECT_EQ(list_dir(d / "x"), std::vector<std::string>{"y.art"});
     expect_unchanged(d.path, before);
@@ -105,7 +105,7 @@ TEST(UnlistableDirectories, AreFatalWithTheSystemsNumberWhileAMissingOneIsNoMatc
         RunResult r = run_guarded(d.path, c.args, true, binary);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, fault_banner + (c.status == 0 ? conversions_completed(0) : ""));
+        EXPECT_EQ(r.out, banner_line + "\n" + (c.status == 0 ? conversions_completed(0) : ""));
     }
     chmod((d / "sub").c_str(), 0755);
     EXPECT_EQ(list_dir(d / "sub"), std::vector<std::string>{"a.art"});
@@ -169,7 +169,7 @@ TEST(FileSizeLimit, FailsTheWriteWithEfbigAtTheStageItFallsIn) {
         RunResult r = run_process({"prlimit", c.limit, pixshift_binary(), c.input, "out.tif"}, d.path);
         EXPECT_EQ(r.status, 1);  // not 128 + SIGXFSZ
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, fault_banner + c.report);
+        EXPECT_EQ(r.out, banner_line + "\n" + c.report);
     }
 }
 
@@ -181,7 +181,7 @@ TEST(FifoOutput, WithoutAReaderIsRefusedInsteadOfWaitedFor) {
     RunResult r = run_guarded(d.path, {"pic.art", "out.tif"});
     EXPECT_EQ(r.status, 1);  // not 124: the open does not wait
     EXPECT_EQ(r.err, "Error #6: Can't use: OUT.TIF\n");
-    EXPECT_EQ(r.out, fault_banner);
+    EXPECT_EQ(r.out, banner_line + "\n");
     struct stat st;
     ASSERT_EQ(lstat((d / "out.tif").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

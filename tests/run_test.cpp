@@ -4,20 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/help_screen.h"
 #include "support/support.h"
 
 namespace {
-
-const std::string banner = "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers\n\n";
 
 std::string conversion_report(const std::string& size, const std::string& from, const std::string& to,
                               const std::string& natural) {
     return "First Publisher " + size + " file:\n" + from + " to " + to + "\n\"Natural\" picture size is " +
            natural + " inches.\n";
 }
-
-std::string completed(int n) { return std::to_string(n) + " conversion(s) completed.\n"; }
 
 Bytes art_header_only(std::uint16_t width, std::uint16_t height) {
     return {0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8), 0, 0,
@@ -42,7 +37,8 @@ TEST(Run, ConvertsOnePictureNamedWithoutExtension) {
     RunResult r = run_pixshift(d.path, {"PIC"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, banner + conversion_report("100x50", "PIC.ART", "PIC.WPG", "1.388W x 0.694H") + completed(1));
+    EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("100x50", "PIC.ART", "PIC.WPG", "1.388W x 0.694H") +
+                         conversions_completed(1));
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"PIC.ART", "PIC.WPG"}));
 }
 
@@ -59,7 +55,7 @@ TEST(Run, EveryInputKindConvertsToTheRightPixels) {
     RunResult r = run_pixshift(d.path, {"*.*"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find(completed(5)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(conversions_completed(5)), std::string::npos) << r.out;
     EXPECT_EQ(decoded_wpg(d / "plain.wpg"), art);
     EXPECT_EQ(decoded_wpg(d / "packed.wpg"), resized(art, 208, 37));
     for (const char* name : {"bare.wpg", "wrapped.wpg", "page.wpg"}) EXPECT_EQ(decoded_wpg(d / name), page) << name;
@@ -96,7 +92,8 @@ TEST(Run, NaturalSizeOfAPageAtTypedDensities) {
         std::vector<std::string> args = {"PAGE.MAC"};
         args.insert(args.end(), c.switches.begin(), c.switches.end());
         RunResult r = run_pixshift(d.path, args);
-        EXPECT_EQ(r.out, banner + conversion_report("576x720", "PAGE.MAC", "PAGE.WPG", c.natural) + completed(1))
+        EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("576x720", "PAGE.MAC", "PAGE.WPG", c.natural) +
+                             conversions_completed(1))
             << (c.switches.empty() ? "" : c.switches[0]);
     }
 }
@@ -108,15 +105,17 @@ TEST(Run, EachFileSettlesItsOwnDensities) {
     write_file(d / "A3.ART", packed_with_densities(600, 300, 300, 150));
     write_file(d / "A4.ART", packed_with_densities(600, 300, 300, 0));
     RunResult r = run_pixshift(d.path, {"*.ART"});
-    EXPECT_EQ(r.out, banner + conversion_report("600x300", "A1.ART", "A1.WPG", "2.000W x 1.000H") +
+    EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("600x300", "A1.ART", "A1.WPG", "2.000W x 1.000H") +
                          conversion_report("144x72", "A2.ART", "A2.WPG", "2.000W x 1.000H") +
                          conversion_report("600x300", "A3.ART", "A3.WPG", "2.000W x 2.000H") +
-                         conversion_report("600x300", "A4.ART", "A4.WPG", "2.000W x 1.000H") + completed(4));
+                         conversion_report("600x300", "A4.ART", "A4.WPG", "2.000W x 1.000H") +
+                         conversions_completed(4));
     RunResult x100 = run_pixshift(d.path, {"*.ART", "/x100"});
-    EXPECT_EQ(x100.out, banner + conversion_report("600x300", "A1.ART", "A1.WPG", "6.000W x 1.000H") +
+    EXPECT_EQ(x100.out, banner_line + "\n" + conversion_report("600x300", "A1.ART", "A1.WPG", "6.000W x 1.000H") +
                             conversion_report("144x72", "A2.ART", "A2.WPG", "1.440W x 0.720H") +
                             conversion_report("600x300", "A3.ART", "A3.WPG", "6.000W x 2.000H") +
-                            conversion_report("600x300", "A4.ART", "A4.WPG", "6.000W x 3.000H") + completed(4));
+                            conversion_report("600x300", "A4.ART", "A4.WPG", "6.000W x 3.000H") +
+                            conversions_completed(4));
 }
 
 TEST(Run, SizesPrintAsSigned16BitAndPackedWidthsRoundUp) {
@@ -126,9 +125,9 @@ TEST(Run, SizesPrintAsSigned16BitAndPackedWidthsRoundUp) {
     write_file(d / "WIDE.ART", wide);
     write_file(d / "PACKED.ART", packed_with_densities(100, 3, 0, 0));
     RunResult r = run_pixshift(d.path, {"*.ART"});
-    EXPECT_EQ(r.out, banner + conversion_report("104x3", "PACKED.ART", "PACKED.WPG", "1.444W x 0.041H") +
+    EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("104x3", "PACKED.ART", "PACKED.WPG", "1.444W x 0.041H") +
                          conversion_report("-25536x1", "WIDE.ART", "WIDE.WPG", "555.555W x 0.013H") +
-                         completed(2));
+                         conversions_completed(2));
 }
 
 struct NamingRun {
@@ -203,7 +202,7 @@ TEST(Run, NothingToConvert) {
     for (std::vector<std::string> args : {std::vector<std::string>{"NONE"}, {"/v"}, {"nodir/*.ART"}}) {
         RunResult r = run_pixshift(d.path, args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, banner + completed(0));
+        EXPECT_EQ(r.out, banner_line + "\n" + conversions_completed(0));
         EXPECT_EQ(r.err, "");
     }
     EXPECT_TRUE(list_dir(d.path).empty());
@@ -218,7 +217,8 @@ TEST(Run, UnknownSignaturesAreSkippedSilently) {
     RunResult r = run_pixshift(d.path, {"*.ART"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, banner + conversion_report("8x8", "D.ART", "D.WPG", "0.111W x 0.111H") + completed(1));
+    EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("8x8", "D.ART", "D.WPG", "0.111W x 0.111H") +
+                         conversions_completed(1));
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"A.ART", "B.ART", "C.ART", "D.ART", "D.WPG"}));
 }
 
@@ -229,7 +229,8 @@ TEST(Run, UnreadableMacIsReportedAndSkipped) {
     RunResult r = run_pixshift(d.path, {"*.MAC"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Error #8103: Can't read: A.MAC\n");
-    EXPECT_EQ(r.out, banner + conversion_report("576x720", "B.MAC", "B.WPG", "8.000W x 10.000H") + completed(1));
+    EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("576x720", "B.MAC", "B.WPG", "8.000W x 10.000H") +
+                         conversions_completed(1));
     EXPECT_FALSE(file_exists(d / "A.WPG"));
 }
 
@@ -260,7 +261,7 @@ TEST(Run, TruncatedPicturesFinishInTheInputsWhite) {
     write_file(d / "CUT.ART", packed);
     RunResult r = run_pixshift(d.path, {"CUT.*"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(completed(2)), std::string::npos);
+    EXPECT_NE(r.out.find(conversions_completed(2)), std::string::npos);
     Bitmap mac_out = decoded_wpg(d / "CUT.WPG");
     ASSERT_EQ(mac_out.height, 720);
     for (int y = 100; y < 720; ++y)
@@ -268,12 +269,15 @@ TEST(Run, TruncatedPicturesFinishInTheInputsWhite) {
     for (int x = 0; x < 576; ++x) ASSERT_EQ(mac_out.at(x, 0), page.at(x, 0));
 }
 
+// What a fatal file leaves under its output's name.
+enum class Left { Nothing, EmptyFile, SomeBytes };
+
 struct FatalCase {
     const char* name;
     Bytes file;
     const char* file_name;
     std::string error;
-    bool output_left;
+    Left left;
 };
 
 class Fatal : public ::testing::TestWithParam<FatalCase> {};
@@ -288,7 +292,11 @@ TEST_P(Fatal, ReportsEndsWithStatusOneAndKeepsWhatWasWritten) {
     EXPECT_EQ(r.err, c.error);
     EXPECT_EQ(r.out.find("completed"), std::string::npos) << r.out;
     EXPECT_FALSE(file_exists(d / "ZZ.WPG")) << "the run must end at the fatal file";
-    EXPECT_EQ(file_exists(d / (std::string(c.file_name).substr(0, 1) + ".WPG")), c.output_left);
+    const std::string output = d / (std::string(c.file_name).substr(0, 1) + ".WPG");
+    EXPECT_EQ(file_exists(output), c.left != Left::Nothing);
+    if (c.left != Left::Nothing) {
+        EXPECT_EQ(read_file(output).empty(), c.left == Left::EmptyFile);
+    }
 }
 
 Bytes cut_plain() {
@@ -300,44 +308,52 @@ Bytes cut_plain() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Fatal,
     ::testing::Values(
-        FatalCase{"one_byte", {0x00}, "A.ART", "Error #8103: Can't read header of: A.ART\n", false},
-        FatalCase{"empty", {}, "A.ART", "Error #8103: Can't read header of: A.ART\n", false},
-        FatalCase{"plain_header_short", {0, 0, 1, 2, 3}, "A.ART", "Error #8103: Can't read header of: A.ART\n", false},
+        FatalCase{"one_byte", {0x00}, "A.ART", "Error #8103: Can't read header of: A.ART\n", Left::Nothing},
+        FatalCase{"empty", {}, "A.ART", "Error #8103: Can't read header of: A.ART\n", Left::Nothing},
+        FatalCase{"plain_header_short", {0, 0, 1, 2, 3}, "A.ART", "Error #8103: Can't read header of: A.ART\n",
+                  Left::Nothing},
         FatalCase{"packed_header_short", {0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "A.ART",
-                  "Error #8103: Can't read header of: A.ART\n", false},
-        FatalCase{"plain_line_cut", cut_plain(), "A.ART", "Error #8103: Can't read image data: A.ART\n", true},
-        FatalCase{"width_zero", {0, 0, 0, 0, 0, 0, 5, 0}, "A.ART", "Error #8101: Not enough memory available!\n", true}),
+                  "Error #8103: Can't read header of: A.ART\n", Left::Nothing},
+        FatalCase{"plain_line_cut", cut_plain(), "A.ART", "Error #8103: Can't read image data: A.ART\n",
+                  Left::SomeBytes},
+        // Nothing is written before a width of 0 is refused.
+        FatalCase{"width_zero", art_header_only(0, 5), "A.ART", "Error #8101: Not enough memory available!\n",
+                  Left::EmptyFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whether `part` is the beginning of the longer `whole` but for the bytes of
+// one record length (four at most), which a file cut short never has filled in.
+bool begins_but_for_a_length(const Bytes& part, const Bytes& whole) {
+    if (part.size() >= whole.size()) return false;
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < part.size(); ++i)
+        if (part[i] != whole[i]) differing.push_back(i);
+    return differing.empty() || differing.back() - differing.front() < 4;
+}
+
 TEST(Run, CutLineKeepsTheLinesBefore) {
-    REQUIRE_TOOL("gm");
     TempDir d;
-    write_file(d / "A.ART", cut_plain());
-    ASSERT_EQ(run_pixshift(d.path, {"A"}).status, 1);
-    // The bitmap record is never closed; its first nine lines are in the file.
-    Bytes wpg = read_file(d / "A.WPG");
-    EXPECT_GT(wpg.size(), 40u);
-    EXPECT_EQ(read_file(d / "A.WPG").size(), wpg.size());
-}
-
-TEST(Run, EmptyOutputIsLeftForWidthZero) {
-    TempDir d;
-    write_file(d / "Z.ART", art_header_only(0, 5));
-    RunResult r = run_pixshift(d.path, {"Z"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_file(d / "Z.WPG").size(), 0u);
-}
-
-TEST(Run, UnknownSwitchEndsBeforeAnyFile) {
-    TempDir d;
-    write_file(d / "PIC.ART", art_plain(make_test_picture(8, 8)));
-    for (const char* sw : {"/z", "-", "/q"}) {
-        RunResult r = run_pixshift(d.path, {"PIC", sw});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, banner);
-        EXPECT_EQ(r.err, std::string("Error #8100: Unknown switch: ") + sw + "\n");
-    }
-    EXPECT_FALSE(file_exists(d / "PIC.WPG"));
+    // 16 x 10 plain: 8 header bytes, then 2 bytes a line, 28 in all.
+    const Bitmap picture = make_test_picture(16, 10);
+    Bitmap other_end = picture;
+    for (int y = 8; y < 10; ++y)
+        for (int x = 0; x < 16; ++x) other_end.at(x, y) ^= 1;
+    auto output_of = [&](const Bitmap& b, std::size_t length, int status) {
+        Bytes art = art_plain(b);
+        art.resize(length);
+        write_file(d / "A.ART", art);
+        RunResult r = run_pixshift(d.path, {"A"});
+        EXPECT_EQ(r.status, status) << length << " bytes: " << r.err;
+        return read_file(d / "A.WPG");
+    };
+    const Bytes whole = output_of(picture, 28, 0);
+    const Bytes cut_in_ninth = output_of(picture, 25, 1);
+    const Bytes cut_in_eighth = output_of(picture, 23, 1);
+    // The bitmap record is never closed: the file is the whole one's beginning
+    // up to the eighth line, and nothing of the ninth or later is in it.
+    EXPECT_TRUE(begins_but_for_a_length(cut_in_ninth, whole));
+    EXPECT_TRUE(begins_but_for_a_length(cut_in_eighth, cut_in_ninth));
+    EXPECT_EQ(output_of(other_end, 25, 1), cut_in_ninth);
 }
 
 TEST(Run, ErrorLinesFollowTheOutputPrintedBeforeThem) {
@@ -347,27 +363,11 @@ TEST(Run, ErrorLinesFollowTheOutputPrintedBeforeThem) {
     write_file(d / "C.ART", art_plain(make_test_picture(8, 8)));
     RunResult r = run_shell(shell_quote(pixshift_binary()) + " '*.*' > log 2>&1", d.path);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_text(d / "log"), banner + conversion_report("8x8", "A.ART", "A.WPG", "0.111W x 0.111H") +
+    EXPECT_EQ(read_text(d / "log"), banner_line + "\n" +
+                                        conversion_report("8x8", "A.ART", "A.WPG", "0.111W x 0.111H") +
                                         "Error #8103: Can't read: B.MAC\n" +
-                                        conversion_report("8x8", "C.ART", "C.WPG", "0.111W x 0.111H") + completed(2));
-}
-
-TEST(Run, OutputThatWouldReplaceTheInputIsRefused) {
-    TempDir d;
-    Bytes original = art_plain(make_test_picture(16, 4));
-    write_file(d / "A.ART", original);
-    write_file(d / "B.ART", original);
-    RunResult r = run_pixshift(d.path, {"A.ART", "A.ART"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Error #8104: Output would replace input: A.ART\n");
-    EXPECT_EQ(r.out, banner + completed(0));
-    EXPECT_EQ(read_file(d / "A.ART"), original);
-
-    // In a run over many files the others still convert.
-    RunResult many = run_pixshift(d.path, {"*.ART", "*.ART"});
-    EXPECT_EQ(many.status, 0);
-    EXPECT_EQ(many.err, "Error #8104: Output would replace input: A.ART\nError #8104: Output would replace input: B.ART\n");
-    EXPECT_EQ(read_file(d / "B.ART"), original);
+                                        conversion_report("8x8", "C.ART", "C.WPG", "0.111W x 0.111H") +
+                                        conversions_completed(2));
 }
 
 TEST(Run, ShellExpandedWildcardNeverOverwritesTheSecondPicture) {
@@ -380,7 +380,7 @@ TEST(Run, ShellExpandedWildcardNeverOverwritesTheSecondPicture) {
     RunResult r = run_pixshift(d.path, {"A.ART", "B.MAC"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Error #8105: Output would replace a picture: B.MAC\n");
-    EXPECT_EQ(r.out, banner + completed(0));
+    EXPECT_EQ(r.out, banner_line + "\n" + conversions_completed(0));
     EXPECT_EQ(read_file(d / "B.MAC"), b);
     EXPECT_EQ(read_file(d / "A.ART"), a);
     // A picture name that is not taken yet is written as asked.
@@ -398,49 +398,6 @@ TEST(Run, TailLostAtCloseIsAFailedTrailer) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error #28: Can't write trailer: E.WPG\n");
     EXPECT_EQ(read_file(d / "E.ART"), art_header_only(16, 0));
-}
-
-
-int count_of(const std::string& haystack, const std::string& needle) {
-    int n = 0;
-    for (size_t at = 0; (at = haystack.find(needle, at)) != std::string::npos; at += needle.size()) ++n;
-    return n;
-}
-
-TEST(Help, FirstPageThenTheKeyDecides) {
-    TempDir d;
-    RunResult no = run_pixshift(d.path, {}, "n");
-    EXPECT_EQ(no.status, 0);
-    EXPECT_EQ(no.out, banner + help_pages[0] + prompt_and_erase);
-    EXPECT_EQ(no.err, "");
-
-    struct { std::string keys; int pages; } cases[] = {
-        {"y", 2}, {"Y", 2}, {"\r", 2}, {"\n", 2}, {"yq", 2}, {"yyy", 4}, {"\r\ny", 4},
-        {std::string("\0H", 2), 1}, {"", 1}, {"\x1b", 1},
-    };
-    for (const auto& c : cases) {
-        RunResult r = run_pixshift(d.path, {}, c.keys);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(count_of(r.out, prompt_and_erase), c.pages) << "keys '" << c.keys << "'";
-    }
-}
-
-TEST(Help, ExtendedKeyEndsTheHelpAndItsSecondByteIsDropped) {
-    TempDir d;
-    RunResult r = run_pixshift(d.path, {}, std::string("\0Hy", 3));
-    EXPECT_EQ(r.out, banner + help_pages[0] + prompt_and_erase);
-}
-
-TEST(Help, AllPagesEndWithoutAPrompt) {
-    TempDir d;
-    RunResult r = run_pixshift(d.path, {}, "yyyy");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count_of(r.out, prompt_and_erase), 4);
-    std::string tail = "PC Paintbrush is a registered trademark of ZSoft Corporation.\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
-    EXPECT_NE(r.out.find("to various word processor image file formats:\n\nTo Word Perfect"), std::string::npos);
-    EXPECT_NE(r.out.find("the PIXSHIFT developers"), std::string::npos);
 }
 
 }  // namespace

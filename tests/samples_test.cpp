@@ -20,14 +20,16 @@ TEST(Samples, ShippedFilesAreWhatTheGeneratorMakes) {
 TEST(Samples, EveryKindConverts) {
     TempDir d;
     // The samples by their absolute path, and the same in the backslash form.
-    std::string pattern = source_dir() + "/samples/*.*";
-    RunResult r = run_pixshift(d.path, {pattern, "./"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (char& c : pattern)
+    std::string slashes = source_dir() + "/samples/*.*";
+    std::string backslashes = slashes;
+    for (char& c : backslashes)
         if (c == '/') c = '\\';
-    r = run_pixshift(d.path, {pattern, "./"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("5 conversion(s) completed."), std::string::npos) << r.out;
+    for (const std::string& pattern : {slashes, backslashes}) {
+        SCOPED_TRACE(pattern);
+        RunResult r = run_pixshift(d.path, {pattern, "./"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(conversions_completed(5)), std::string::npos) << r.out;
+    }
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"sample_bare.wpg", "sample_macbin.wpg", "sample_packed.wpg",
                                                           "sample_page.wpg", "sample_plain.wpg"}));
 }

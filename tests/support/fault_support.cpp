@@ -3,10 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const std::string fault_banner = "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers\n\n";
-
-std::string conversions_completed(int count) { return std::to_string(count) + " conversion(s) completed.\n"; }
-
 std::string shown_name(std::string name) {
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -12,8 +12,6 @@
 
 #include "support/support.h"
 
-extern const std::string fault_banner;
-std::string conversions_completed(int count);  // "N conversion(s) completed.\n"
 std::string shown_name(std::string name);  // upper-cased as the messages show it
 Bytes sample(const std::string& name);     // a file of samples/
 

@@ -1,6 +1,5 @@
 #include "support/help_screen.h"
 
-const std::string banner_line = "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers\n";
 const std::string prompt_and_erase = "\nMore Help? [Y]/N: \r                 \r";
 
 // The five pages of the help screen, as printed.

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-// The banner's first line, with its line break.
-extern const std::string banner_line;
 // The page-break prompt followed by the erasing of the key's line.
 extern const std::string prompt_and_erase;
 // The five pages of the help screen, as printed.

@@ -21,6 +21,10 @@ std::string pixshift_binary() {
 
 std::string source_dir() { return PIXSHIFT_SOURCE_DIR; }
 
+const std::string banner_line = "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers\n";
+
+std::string conversions_completed(int count) { return std::to_string(count) + " conversion(s) completed.\n"; }
+
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/pixshift-test-XXXXXX";

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: temporary directories, files, running the
-// pixshift binary and outside decoders, and the rule for missing tools.
+// pixshift binary and outside decoders, the rule for missing tools, and the
+// lines every run prints.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,12 @@
 
 std::string pixshift_binary();
 std::string source_dir();
+
+// The banner's first line, with its line break: all that --version prints,
+// and the first line of every run, which follows it with an empty line.
+extern const std::string banner_line;
+// The last line of a run that got as far as its file names.
+std::string conversions_completed(int count);  // "N conversion(s) completed.\n"
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
