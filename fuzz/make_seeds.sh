@@ -37,6 +37,8 @@ conv packed_rle      00 04 1     00 0   0   0    "$samples/sample_packed.art"
 conv pub_scg         02 02 0     00 100 0   0    "$samples/sample_page.pub"
 conv plain_disk_full 00 01 0     02 0   0   100  "$samples/sample_plain.art"
 conv mac_read_error  01 01 0     04 0   0   3000 "$samples/sample_bare.mac"
+conv page_png        02 08 9     00 0   0   0    "$samples/sample_page.pub"
+conv packed_png_full 00 08 0     02 0   0   300  "$samples/sample_packed.art"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 { bytes 00 00; le16 20; le16 0; le16 2; bytes f0 0f aa 55 01 02 03 04; } > "$tmp/plain20"
 { bytes ff ff; le16 300; le16 0; le16 20; le16 3; le16 0; bytes 02 11 22 33 fe 55 80 00 ab fd 77; } > "$tmp/packed20"

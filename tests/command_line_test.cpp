@@ -48,6 +48,7 @@ TEST(ParseArguments, FormatSwitches) {
         {{"/ft-1"}, 1, -1}, {{"/FT-1"}, 1, -1}, {{"/fq5"}, 0, 5}, {{"/ft-1", "/fw"}, 2, -1},
         {{"/fr"}, 5, 0}, {{"/fb"}, 4, 0}, {{"/fi"}, 6, 0}, {{"/fg"}, 7, 0}, {{"/fP"}, 8, 0},
         {{"/f"}, 0, 0}, {{"/ft", "/fq"}, 1, 0}, {{"/fr7"}, 5, 7}, {{"/ft 3"}, 1, 3},
+        {{"/fn"}, FORMAT_PNG, 0}, {{"/FN9"}, FORMAT_PNG, 9}, {{"/fn0"}, FORMAT_PNG, 0},
     };
     for (const auto& c : cases) {
         Settings s = parsed(c.args);
@@ -183,6 +184,12 @@ TEST(DeriveOutput, FirstFileNaming) {
         {"out", 7, "PIC.ART", "out.gif", 7},
         {"OUT.GIF", 4, "PIC.ART", "OUT.BIT", 4},
         {"d/*.pcx", 0, "pic.art", "d/pic.pcx", 8},
+        {"OUT.PNG", 0, "PIC.ART", "OUT.PNG", FORMAT_PNG},
+        {"out.png", 0, "PIC.ART", "out.png", FORMAT_PNG},
+        {"*.PNG", 0, "PIC1.ART", "PIC1.PNG", FORMAT_PNG},
+        {"OUT.TIF", FORMAT_PNG, "PIC.ART", "OUT.PNG", FORMAT_PNG},
+        {"", FORMAT_PNG, "pic.art", "pic.png", FORMAT_PNG},
+        {"", FORMAT_PNG, "PIC.ART", "PIC.PNG", FORMAT_PNG},
     };
     for (const auto& c : cases) {
         Settings s;

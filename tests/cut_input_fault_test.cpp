@@ -69,8 +69,9 @@ Expected expected_for_cut(const Bytes& full, NamedKind named, std::size_t length
 ConversionRequest request_for(const Sample& s, std::size_t n) {
     ConversionRequest r;
     r.named = s.named;
-    static constexpr int others[7] = {1, 2, 3, 4, 5, 6, 8};
-    r.format = n % 64 == 7 ? 7 : others[n % 7];
+    static constexpr int others[] = {FORMAT_TIF, FORMAT_WPG, FORMAT_SCG, FORMAT_BIT, FORMAT_RLE,
+                                     FORMAT_IMG, FORMAT_PCX, FORMAT_PNG};
+    r.format = n % 64 == 7 ? FORMAT_GIF : others[n % std::size(others)];
     r.option = static_cast<std::int16_t>(static_cast<int>(n / 8 % 3) - 1);
     r.reverse = (n / 24) % 2 == 1;
     return r;
@@ -149,7 +150,7 @@ TEST_P(CutInput, ReadErrorsAnywhereAreReportedWithTheSystemsNumber) {
 TEST_P(CutInput, FullOutputAnywhereFailsWithErrno28AndNeverPasses) {
     const Sample& s = GetParam();
     Bytes full = sample(s.file);
-    for (int format = 1; format <= 8; ++format) {
+    for (int format = FORMAT_TIF; format < OUTPUT_FORMAT_COUNT; ++format) {
         for (std::int16_t option : {std::int16_t{0}, std::int16_t{-1}}) {
             ConversionRequest request;
             request.named = s.named;

@@ -77,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Chosen by the output name's extension.
         DiskFullCase{"out.tif", {}}, DiskFullCase{"out.wpg", {}}, DiskFullCase{"out.scg", {}},
         DiskFullCase{"out.bit", {}}, DiskFullCase{"out.rle", {}}, DiskFullCase{"out.img", {}},
-        DiskFullCase{"out.gif", {}}, DiskFullCase{"out.pcx", {}},
+        DiskFullCase{"out.gif", {}}, DiskFullCase{"out.pcx", {}}, DiskFullCase{"out.png", {}},
         // Forced, with the option numbers that change what is written.
         DiskFullCase{"out.tif", {"/ft"}}, DiskFullCase{"out.tif", {"/ft-1"}}, DiskFullCase{"out.wpg", {"/fw"}},
         DiskFullCase{"out.bit", {"/fb"}}, DiskFullCase{"out.rle", {"/fr1"}}, DiskFullCase{"out.img", {"/fi"}},
-        DiskFullCase{"out.gif", {"/fg"}}, DiskFullCase{"out.pcx", {"/fp", "/v"}}),
+        DiskFullCase{"out.gif", {"/fg"}}, DiskFullCase{"out.pcx", {"/fp", "/v"}}, DiskFullCase{"out.png", {"/fn9"}}),
     [](const auto& info) { return case_name(info.param); });
 
 // ---- Permissions -----------------------------------------------------------

@@ -39,6 +39,15 @@ std::vector<OutsideDecoder> outside_decoders(int format) {
             return {{"gemtopnm", {"gemtopnm"}, "gemtopnm {}"}};
         case FORMAT_GIF:
             return {{"giftopnm", {"giftopnm"}, "giftopnm {}"}, {"gm", {"gm"}, "gm convert GIF:{} pbm:-"}};
+        case FORMAT_PNG:
+            // Pillow (Debian's, for the system's python3) opens a 1-bit grayscale PNG in its
+            // mode "1", which it saves as a PBM.
+            return {{"pngtopnm", {"pngtopnm"}, "pngtopnm {} 2>/dev/null"},
+                    {"gm", {"gm"}, "gm convert PNG:{} pbm:-"},
+                    {"Pillow",
+                     {"/usr/bin/python3"},
+                     "/usr/bin/python3 -c 'import sys; from PIL import Image; "
+                     "Image.open(sys.argv[1]).save(sys.stdout.buffer, \"PPM\")' {}"}};
         default:
             return {};  // Manuscript: no program reads it; the harness's reader does
     }
@@ -87,6 +96,7 @@ const WriterUnderTest writers[] = {
     {"wpg", FORMAT_WPG, 0},       {"tif_intel", FORMAT_TIF, 0},  {"tif_motorola", FORMAT_TIF, -1},
     {"pcx", FORMAT_PCX, 0},       {"img", FORMAT_IMG, 0},        {"gif", FORMAT_GIF, 0},
     {"bit_bytes", FORMAT_BIT, 0}, {"bit_runs", FORMAT_BIT, 1},   {"bit_runs_negative", FORMAT_BIT, -3},
+    {"png", FORMAT_PNG, 0},       {"png_level_1", FORMAT_PNG, 1}, {"png_level_9", FORMAT_PNG, 9},
 };
 
 enum class Content { Mixed, TestPicture, Noise, Black, White, Stripes };
@@ -296,7 +306,7 @@ struct ProgramFormat {
 const ProgramFormat program_formats[] = {
     {"wpg", "/fw", FORMAT_WPG, 0},   {"tiff_intel", "/ft", FORMAT_TIF, 0}, {"tiff_motorola", "/ft-1", FORMAT_TIF, -1},
     {"pcx", "/fp", FORMAT_PCX, 0},   {"img", "/fi", FORMAT_IMG, 0},        {"gif", "/fg", FORMAT_GIF, 0},
-    {"bit", "/fb", FORMAT_BIT, 0},   {"rle_runs", "/fr1", FORMAT_RLE, 1},
+    {"bit", "/fb", FORMAT_BIT, 0},   {"rle_runs", "/fr1", FORMAT_RLE, 1},  {"png", "/fn", FORMAT_PNG, 0},
 };
 
 class EveryFormat : public ::testing::TestWithParam<std::tuple<int, bool>> {};

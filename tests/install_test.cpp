@@ -164,8 +164,10 @@ TEST(ManualPageTest, CoversEverySwitchOfTheHelpScreenAndEveryErrorReport) {
                                "Error #8101: Not enough memory available!", "Can't write header: ",
                                "Can't read image data: ", "Can't write image data: ",
                                "Can't write trailer: ", "Error #8104: Output would replace input: ",
-                               "Error #8105: Output would replace a picture: "})
+                               "Error #8105: Output would replace a picture: ",
+                               "Error #8106: Name can't be used: ", "Can't search: ",
+                               "Can't write to standard output"})
         EXPECT_NE(diagnostics.find(report), std::string::npos) << "DIAGNOSTICS lacks " << report;
-    for (const char* number : {"8100", "8101", "8102", "8103", "8104", "8105"})
+    for (const char* number : {"8100", "8101", "8102", "8103", "8104", "8105", "8106", "8107"})
         EXPECT_NE(diagnostics.find(number), std::string::npos) << "DIAGNOSTICS lacks " << number;
 }

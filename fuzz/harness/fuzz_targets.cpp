@@ -87,7 +87,7 @@ std::string check_settings(const Settings& s) {
 }
 
 std::string check_derived(const Settings& s, const DerivedOutput& d, const DerivedOutput& previous, long count) {
-    if (d.format < 1 || d.format >= OUTPUT_FORMAT_COUNT) return "derived format outside rows 1 to 8";
+    if (d.format < 1 || d.format >= OUTPUT_FORMAT_COUNT) return "derived format outside the rows of formats";
     if (d.output_name.empty()) return "empty output name";
     if (count > 0) {
         if (d.format != previous.format) return "the format changed after the first conversion";

@@ -20,7 +20,7 @@ enum class NamedKind { Art, Mac, Pub };
 
 struct ConversionRequest {
     NamedKind named = NamedKind::Art;
-    int format = DEFAULT_FORMAT;  // row of output_formats, 1 to 8
+    int format = DEFAULT_FORMAT;  // row of output_formats, from FORMAT_TIF to FORMAT_PNG
     std::int16_t option = 0;
     bool reverse = false;
     std::uint16_t typed_x = 0;  // 0: not typed

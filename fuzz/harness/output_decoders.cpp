@@ -1,5 +1,7 @@
 #include "output_decoders.h"
 
+#include <spng.h>
+
 namespace {
 
 using Line = DecodedLine;
@@ -151,6 +153,33 @@ DecodedOutput gif(const Bytes& out, std::uint16_t width, unsigned height) {
         }
         d.lines.push_back(std::move(line));
     }
+    return d;
+}
+
+// PNG through libspng's own reader: a grayscale image of bit depth 1 with the
+// picture's size, its rows as they are (a set bit white).
+DecodedOutput png(const Bytes& out, std::uint16_t width, unsigned height) {
+    spng_ctx* context = spng_ctx_new(0);
+    if (!context) return unreadable("no decoder context");
+    DecodedOutput d;
+    spng_ihdr ihdr = {};
+    std::size_t size = 0;
+    int result = spng_set_png_buffer(context, out.data(), out.size());
+    if (!result) result = spng_get_ihdr(context, &ihdr);
+    if (!result && (ihdr.width != width || ihdr.height != height || ihdr.bit_depth != 1 ||
+                    ihdr.color_type != SPNG_COLOR_TYPE_GRAYSCALE || ihdr.interlace_method != 0)) {
+        spng_ctx_free(context);
+        return unreadable("not a 1-bit grayscale image of the picture's size");
+    }
+    if (!result) result = spng_decoded_image_size(context, SPNG_FMT_PNG, &size);
+    Bytes pixels(size);
+    if (!result) result = spng_decode_image(context, pixels.data(), pixels.size(), SPNG_FMT_PNG, 0);
+    spng_ctx_free(context);
+    if (result) return unreadable(std::string("libspng: ") + spng_strerror(result));
+    const std::size_t n = line_bytes(width);
+    if (size != n * height) return unreadable("rows of an unexpected length");
+    for (unsigned y = 0; y < height; ++y) d.lines.emplace_back(pixels.begin() + y * n, pixels.begin() + (y + 1) * n);
+    d.set_is_black = false;
     return d;
 }
 
@@ -323,6 +352,7 @@ DecodedOutput decode_output(const char* extension, std::int16_t option, const Im
     if (e == "pcx") return pcx(out, info.height);
     if (e == "wpg") return wpg(out, n, info.height);
     if (e == "gif") return gif(out, info.width, info.height);
+    if (e == "png") return png(out, info.width, info.height);
     return {};
 }
 

@@ -21,6 +21,7 @@ const char* const help_lines[HELP_LINE_COUNT] = {
     "   or  fname2.IMG ... GEM IMG format output file",
     "   or  fname2.GIF ... CompuServe GIF format output file",
     "   or  fname2.PCX ... PC Paintbrush PCX format output file",
+    "   or  fname2.PNG ... Portable Network Graphics PNG output file",
     "",
     "Command Line Options:",
     "       /xN        ... x density = N pixels-per-inch (default: 72)",
@@ -34,6 +35,7 @@ const char* const help_lines[HELP_LINE_COUNT] = {
     "       /fi        ... option: force IMG (GEM) output file",
     "       /fg        ... option: force GIF (CompuServe) output file",
     "       /fp        ... option: force PCX (PC Paintbrush) output file",
+    "       /fn        ... option: force PNG (Portable Network Graphics) output file",
     "",
     "PIXSHIFT is a translator from First Publisher ART, MAC & PUB image files",
     "to various word processor image file formats:\n",
@@ -42,7 +44,8 @@ const char* const help_lines[HELP_LINE_COUNT] = {
     "or Lotus Manuscript BIT/RLE files (fname2.BIT/RLE, or use /fb, /fr options),",
     "or GEM IMG files (fname2.IMG, or use /fi option),",
     "or CompuServe GIF files (fname2.GIF, or use /fg option),",
-    "or PC Paintbrush PCX files (fname2.PCX, or use /fp option).",
+    "or PC Paintbrush PCX files (fname2.PCX, or use /fp option),",
+    "or PNG files (fname2.PNG, or use /fn option).",
     "",
     "PIXSHIFT is written and maintained by the PIXSHIFT developers.",
     "\nIt is free to use, copy and share.",
@@ -67,7 +70,7 @@ struct FormatLetter {
 
 constexpr FormatLetter format_letters[] = {
     {'T', FORMAT_TIF}, {'W', FORMAT_WPG}, {'B', FORMAT_BIT}, {'R', FORMAT_RLE},
-    {'I', FORMAT_IMG}, {'G', FORMAT_GIF}, {'P', FORMAT_PCX},
+    {'I', FORMAT_IMG}, {'G', FORMAT_GIF}, {'P', FORMAT_PCX}, {'N', FORMAT_PNG},
 };
 
 bool is_skipped_space(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }

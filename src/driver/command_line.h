@@ -26,7 +26,7 @@ struct ParseResult {
 };
 
 inline constexpr std::size_t TYPED_NAME_LIMIT = 59;
-inline constexpr int HELP_LINE_COUNT = 43;
+inline constexpr int HELP_LINE_COUNT = 46;
 
 extern const char* const banner_first_line;
 extern const char* const help_lines[HELP_LINE_COUNT];

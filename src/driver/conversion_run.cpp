@@ -46,7 +46,7 @@ void print_picture_report(const ImageInfo& info, const void* context) {
 
 bool is_wildcard_or_empty(const std::string& s) { return s.empty() || has_wildcard(s); }
 
-// The format whose extension equals the name's, searched from row 8 down to
+// The format whose extension equals the name's, searched from the last row down to
 // row 1; `fallback` when none does.
 int format_for_extension(const std::string& name, int fallback) {
     std::string extension = file_extension(name);

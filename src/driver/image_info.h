@@ -42,6 +42,7 @@ inline constexpr Status ERR_READ_FAILED = 8103;
 inline constexpr Status ERR_SAME_FILE = 8104;
 inline constexpr Status ERR_REPLACES_PICTURE = 8105;
 inline constexpr Status ERR_UNUSABLE_NAME = 8106;
+inline constexpr Status ERR_NO_LINES = 8107;  // a format that cannot hold a picture without lines
 
 // The three operations every writer provides.
 using WriteHeaderFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);
@@ -67,7 +68,8 @@ inline constexpr int FORMAT_RLE = 5;
 inline constexpr int FORMAT_IMG = 6;
 inline constexpr int FORMAT_GIF = 7;
 inline constexpr int FORMAT_PCX = 8;
-inline constexpr int OUTPUT_FORMAT_COUNT = 9;
+inline constexpr int FORMAT_PNG = 9;
+inline constexpr int OUTPUT_FORMAT_COUNT = 10;
 inline constexpr int DEFAULT_FORMAT = FORMAT_WPG;
 
 extern const OutputFormat output_formats[OUTPUT_FORMAT_COUNT];

@@ -5,6 +5,7 @@
 #include "writers/gif.h"
 #include "writers/manuscript.h"
 #include "writers/pcx.h"
+#include "writers/png.h"
 #include "writers/tiff.h"
 #include "writers/wpg.h"
 
@@ -20,4 +21,5 @@ const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"img", gem_img::write_header, gem_img::write_image_data, gem_img::write_trailer},
     {"gif", gif::write_header, gif::write_image_data, gif::write_trailer},
     {"pcx", pcx::write_header, pcx::write_image_data, pcx::write_trailer},
+    {"png", png::write_header, png::write_image_data, png::write_trailer},
 };

@@ -13,7 +13,8 @@ const std::vector<std::string> help_pages = {
     "   or  fname2.BIT ... Lotus Manuscript BIT output file\n"
     "   or  fname2.IMG ... GEM IMG format output file\n"
     "   or  fname2.GIF ... CompuServe GIF format output file\n"
-    "   or  fname2.PCX ... PC Paintbrush PCX format output file\n",
+    "   or  fname2.PCX ... PC Paintbrush PCX format output file\n"
+    "   or  fname2.PNG ... Portable Network Graphics PNG output file\n",
 
     "Command Line Options:\n"
     "       /xN        ... x density = N pixels-per-inch (default: 72)\n"
@@ -26,7 +27,8 @@ const std::vector<std::string> help_pages = {
     "       /fr        ... option: force RLE (Lotus Manuscript) output file\n"
     "       /fi        ... option: force IMG (GEM) output file\n"
     "       /fg        ... option: force GIF (CompuServe) output file\n"
-    "       /fp        ... option: force PCX (PC Paintbrush) output file\n",
+    "       /fp        ... option: force PCX (PC Paintbrush) output file\n"
+    "       /fn        ... option: force PNG (Portable Network Graphics) output file\n",
 
     "PIXSHIFT is a translator from First Publisher ART, MAC & PUB image files\n"
     "to various word processor image file formats:\n\n"
@@ -35,7 +37,8 @@ const std::vector<std::string> help_pages = {
     "or Lotus Manuscript BIT/RLE files (fname2.BIT/RLE, or use /fb, /fr options),\n"
     "or GEM IMG files (fname2.IMG, or use /fi option),\n"
     "or CompuServe GIF files (fname2.GIF, or use /fg option),\n"
-    "or PC Paintbrush PCX files (fname2.PCX, or use /fp option).\n",
+    "or PC Paintbrush PCX files (fname2.PCX, or use /fp option),\n"
+    "or PNG files (fname2.PNG, or use /fn option).\n",
 
     "PIXSHIFT is written and maintained by the PIXSHIFT developers.\n"
     "\nIt is free to use, copy and share.\n"

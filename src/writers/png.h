@@ -1,0 +1,18 @@
+// The PNG writer: the three operations of its row of output_formats.
+#pragma once
+
+#include "driver/image_info.h"
+
+namespace png {
+
+[[nodiscard]] Status write_header(ImageInfo info, std::int16_t option, std::FILE* out);
+[[nodiscard]] Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+                                      RowPosition position, std::uint16_t line_count,
+                                      std::int16_t option, std::FILE* out);
+[[nodiscard]] Status write_trailer(ImageInfo info, std::int16_t option, std::FILE* out);
+
+// The zlib level an option number asks for: 1 to 9 as given, every other
+// number the default.
+[[nodiscard]] int compression_level(std::int16_t option);
+
+}  // namespace png
