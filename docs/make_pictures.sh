@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/ again: the shipped samples converted to PNG by
+# pixshift itself, with the command the README shows beside them.
+#
+#   docs/make_pictures.sh [PIXSHIFT]     (default: build/pixshift)
+#
+# A test converts the samples the same way and requires these very bytes.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+pixshift=$(realpath "${1:-$root/build/pixshift}")
+cd "$root"
+rm -f docs/*.png
+"$pixshift" "samples/*.*" docs/ /fn >/dev/null
+ls docs/*.png
