@@ -151,7 +151,7 @@ void check_structure(int format, const ConversionRequest& request, const ImageIn
 }
 
 // The invariants that tie the outcome to the faults planted and the input.
-void check_outcome(const ConversionResult& r) {
+void check_outcome(const ConversionRequest& request, const ConversionResult& r) {
     const Status read_number = r.read_fault_hit ? EIO : ERR_READ_FAILED;
     if (ended_as(r, CONVERTED)) {
         if (r.write_fault_hit) note("a refused write was reported as success");
@@ -164,6 +164,9 @@ void check_outcome(const ConversionResult& r) {
         if (!r.read_fault_hit && r.kind != ArtPlain) note("run-length data reported unreadable at its end");
     } else if (ended_as(r, CANT_SEEK)) {
         note("a seek failed on a seekable stream");
+    } else if (ended_as(r, CANT_WRITE_HEADER) && r.number == ERR_NO_LINES) {
+        // A PNG file needs at least one line.
+        if (r.info.height != 0 || request.format != FORMAT_PNG) note("8107 for a picture that can be written");
     } else if (is_write_failure(r)) {
         if (!r.write_fault_hit) note("a writer failed though every write was taken");
         else if (r.number != ENOSPC) note("a full output reported with a number other than errno");
@@ -196,7 +199,7 @@ ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
                                        request.typed_x, request.typed_y, picture));
     result.read_fault_hit = input.failed;
     if (!ended_as(result, CONVERTED)) {
-        check_outcome(result);
+        check_outcome(request, result);
         return result;
     }
     result.info = picture.info;
@@ -223,7 +226,7 @@ ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
     result.read_fault_hit = input.failed;
     result.write_fault_hit = output.refused;
     result.output = std::move(output.bytes);
-    check_outcome(result);
+    check_outcome(request, result);
     bool no_faults = request.read_fault_at == NO_FAULT && request.write_fault_at == NO_FAULT;
     if (ended_as(result, CONVERTED) && no_faults) {
         check_structure(request.format, request, info, result.output);
