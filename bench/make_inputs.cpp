@@ -14,6 +14,11 @@
 //   make_inputs mac MAC PBM
 //       One 576 x 720 MacPaint page of noise without a MacBinary header, and
 //       the same page as a PBM.
+//   make_inputs clipart ART PBM
+//       One 576 x 720 page as clip art looks: mostly white, a frame, ruled
+//       lines, circles and rows of letter-like strokes; as an uncompressed
+//       ART file and as a PBM.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -127,12 +132,62 @@ int make_mac(const char* mac_path, const char* pbm_path) {
     return 0;
 }
 
+// A page of line art: the kind of picture most First Publisher files hold,
+// where a compressor meets long white runs and short strokes.
+Bitmap clip_art_page() {
+    Bitmap page(576, 720);
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < page.width && y >= 0 && y < page.height) page.black[static_cast<std::size_t>(y) * 576 + x] = 1;
+    };
+    for (int x = 20; x < 556; ++x)
+        for (int t = 0; t < 3; ++t) set(x, 20 + t), set(x, 697 + t);
+    for (int y = 20; y < 700; ++y)
+        for (int t = 0; t < 3; ++t) set(20 + t, y), set(553 + t, y);
+    for (int y = 80; y < 700; y += 96)
+        for (int x = 40; x < 536; ++x) set(x, y);
+    for (int c = 0; c < 4; ++c) {
+        const int cx = 110 + c * 120, cy = 200, r = 40 + 6 * c;
+        for (int a = 0; a < 2000; ++a) {
+            const double t = a * 3.14159265358979 / 1000;
+            set(cx + static_cast<int>(r * std::cos(t)), cy + static_cast<int>(r * std::sin(t)));
+        }
+    }
+    // Rows of text: letters of vertical, horizontal and slanted strokes.
+    NoiseBytes choice{7};
+    for (int line = 0; line < 30; ++line) {
+        const int top = 300 + line * 13;
+        if (top + 9 > 690) break;
+        for (int x = 40; x + 6 < 536; x += 8) {
+            const std::uint8_t shape = choice.next();
+            if ((shape & 7) == 0) continue;  // a space
+            if (shape & 8) for (int y = 0; y < 9; ++y) set(x, top + y);
+            if (shape & 16) for (int y = 0; y < 9; ++y) set(x + 5, top + y);
+            if (shape & 32) for (int i = 0; i < 6; ++i) set(x + i, top);
+            if (shape & 64) for (int i = 0; i < 6; ++i) set(x + i, top + 8);
+            if (shape & 128) for (int i = 0; i < 6; ++i) set(x + i, top + 8 - i);
+        }
+    }
+    return page;
+}
+
+int make_clip_art(const char* art_path, const char* pbm_path) {
+    Bitmap page = clip_art_page();
+    Bytes art = art_plain(page);
+    std::string pbm = to_pbm(page);
+    if (!write_bytes(art_path, art.data(), art.size()) || !write_bytes(pbm_path, pbm.data(), pbm.size())) {
+        std::perror("write");
+        return 1;
+    }
+    return 0;
+}
+
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s noise W H SEED PBM|- PACKED|-\n"
                  "       %s batch DIR COUNT\n"
-                 "       %s mac MAC PBM\n",
-                 program, program, program);
+                 "       %s mac MAC PBM\n"
+                 "       %s clipart ART PBM\n",
+                 program, program, program, program);
     return 2;
 }
 
@@ -146,5 +201,6 @@ int main(int argc, char** argv) {
                                 argv[5], argv[6]);
     if (what == "batch" && argc == 4) return make_batch(argv[2], std::atol(argv[3]));
     if (what == "mac" && argc == 4) return make_mac(argv[2], argv[3]);
+    if (what == "clipart" && argc == 4) return make_clip_art(argv[2], argv[3]);
     return usage(argv[0]);
 }
