@@ -13,6 +13,7 @@
 #include "driver/conversion_run.h"
 #include "driver/directory_search.h"
 #include "driver/file_names.h"
+#include "platform/platform.h"
 #include "in_memory_conversion.h"
 #include "memory_stream.h"
 #include "readers/art_reader.h"

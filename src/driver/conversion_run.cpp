@@ -3,11 +3,7 @@
 // failures are reported.
 #include "driver/conversion_run.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -56,34 +52,28 @@ int format_for_extension(const std::string& name, int fallback) {
 }
 
 bool same_file(std::FILE* in, const std::string& output_path) {
-    struct stat input_stat, output_stat;
-    return fstat(fileno(in), &input_stat) == 0 && stat(output_path.c_str(), &output_stat) == 0 &&
-           input_stat.st_dev == output_stat.st_dev && input_stat.st_ino == output_stat.st_ino;
+    FileIdentity input, output;
+    return identity_of(in, input) && identity_of(output_path, output) && input == output;
 }
 
 bool names_a_picture(const std::string& name) { return is_picture_extension(file_extension(name)); }
 
+// An existing file, links followed: a dangling link names none.
 bool file_exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    FileIdentity identity;
+    return identity_of(path, identity);
 }
 
 // True when a picture file of `directory` ("" for the current one) is the
 // file with this identity.
-bool is_picture_of(const std::string& directory, const struct stat& target) {
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return false;
-    bool found = false;
-    while (dirent* entry = readdir(dir)) {
-        struct stat st;
-        if (names_a_picture(entry->d_name) && stat((directory + entry->d_name).c_str(), &st) == 0 &&
-            st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
-            found = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+bool is_picture_of(const std::string& directory, const FileIdentity& target) {
+    std::vector<DirectoryEntry> entries;
+    if (list_directory(directory, entries) != 0) return false;
+    FileIdentity identity;
+    for (const DirectoryEntry& entry : entries)
+        if (names_a_picture(entry.name) && identity_of(directory + entry.name, identity) && identity == target)
+            return true;
+    return false;
 }
 
 // An existing output that is a symbolic link, or one of several hard links,
@@ -92,16 +82,12 @@ bool is_picture_of(const std::string& directory, const struct stat& target) {
 // directory. A hard link to a picture in a third directory is not found.
 // A dangling link replaces nothing.
 bool link_reaches_picture(const std::string& output_path, const std::string& search_directory) {
-    struct stat link, target;
-    if (lstat(output_path.c_str(), &link) != 0) return false;
-    if (!S_ISLNK(link.st_mode) && link.st_nlink <= 1) return false;
-    if (stat(output_path.c_str(), &target) != 0) return false;
-    if (S_ISLNK(link.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(output_path.c_str(), resolved) && names_a_picture(resolved)) return true;
-    }
-    // The system's directory of the path, which a ":" does not end.
-    std::string output_directory = output_path.substr(0, output_path.rfind('/') + 1);
+    const PathKind kind = path_kind(output_path);
+    if (kind != PathKind::SymbolicLink && kind != PathKind::OneOfSeveralLinks) return false;
+    FileIdentity target;
+    if (!identity_of(output_path, target)) return false;
+    if (kind == PathKind::SymbolicLink && names_a_picture(resolved_path(output_path))) return true;
+    const std::string output_directory = system_directory(output_path);
     return is_picture_of(search_directory, target) ||
            (output_directory != search_directory && is_picture_of(output_directory, target));
 }

@@ -2,22 +2,11 @@
 // matches in byte order.
 #include "driver/directory_search.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "driver/file_names.h"
-
-namespace {
-
-bool is_regular_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
+#include "platform/platform.h"
 
 bool name_matches(const std::string& pattern, const std::string& name) {
     // Iterative matching with one backtrack point for the last "*".
@@ -56,31 +45,20 @@ int start_search(const std::string& pattern, DirectorySearch& search) {
     std::string directory = system_path(file_directory(pattern));
     std::string node = file_node(pattern);
     if (node.empty()) return 0;
-    errno = 0;
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return errno == ENOENT ? 0 : errno;
+    std::vector<DirectoryEntry> entries;
+    if (int failure = list_directory(directory, entries)) return failure == ENOENT ? 0 : failure;
     bool pattern_is_hidden = node[0] == '.';
-    // readdir leaves errno alone at the end of the listing and sets it on a
-    // failure part-way through.
-    for (errno = 0; dirent* entry = readdir(dir); errno = 0) {
-        std::string name = entry->d_name;
+    for (DirectoryEntry& entry : entries) {
+        const std::string& name = entry.name;
         if (name[0] == '.' && !pattern_is_hidden) continue;
         // Such a name cannot be used; only one that looks like a picture is
         // kept, for the run to say so.
         if (holds_separator(name) && !looks_like_picture(name)) continue;
         if (!name_matches(node, name)) continue;
-        // The entry's own type saves a stat for the common case; links and
-        // file systems that give no type are looked at.
-        bool regular = entry->d_type == DT_REG ||
-                       ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && is_regular_file(directory + name));
-        if (!regular) continue;
-        search.matches.push_back(std::move(name));
-    }
-    int listing_failure = errno;
-    closedir(dir);
-    if (listing_failure) {
-        search.matches.clear();
-        return listing_failure;
+        // The listing's own type saves a look for the common case.
+        const bool regular = entry.type == EntryType::Regular ||
+                             (entry.type == EntryType::Unsure && is_regular_file(directory + name));
+        if (regular) search.matches.push_back(std::move(entry.name));
     }
     std::sort(search.matches.begin(), search.matches.end());
     return 0;

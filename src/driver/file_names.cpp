@@ -74,9 +74,3 @@ bool is_picture_extension(const std::string& extension) {
     std::string lower = to_lower_ascii(extension);
     return lower == "art" || lower == "mac" || lower == "pub";
 }
-
-std::string system_path(std::string name) {
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    return name;
-}

@@ -32,5 +32,3 @@ bool equals_ignore_case(const std::string& a, const std::string& b);
 bool has_wildcard(const std::string& s);
 // ART, MAC and PUB, in any case: the extensions of the pictures this program reads.
 bool is_picture_extension(const std::string& extension);
-// The name as the file system knows it: every "\" becomes "/".
-std::string system_path(std::string name);

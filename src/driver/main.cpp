@@ -5,7 +5,6 @@
 
 #include "driver/command_line.h"
 #include "driver/conversion_run.h"
-#include "driver/keyboard.h"
 #include "driver/report.h"
 #include "platform/platform.h"
 

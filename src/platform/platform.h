@@ -1,10 +1,12 @@
-// The system's side of the program: opening files as buffered streams, and
-// setting up the process at start-up. Every call into the system that
-// differs between systems lives behind this header.
+// The system's side of the program: every call into the system lives behind
+// this header. Streams, directory listings, file identity and links, the
+// names the system gets, the keyboard, and the process's start-up.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Size of the buffer every opened stream gets.
 inline constexpr std::size_t STREAM_BUFFER_SIZE = 8192;
@@ -26,3 +28,56 @@ void close_all_streams();
 // messages, and makes a file-size limit fail a write (EFBIG) instead of
 // ending the process.
 void prepare_process();
+
+// The name as the system knows it: on POSIX every "\\" becomes "/".
+[[nodiscard]] std::string system_path(std::string name);
+
+// What the listing says of an entry: a regular file, something else, or
+// not known without a look (a link, or a file system that gives no type).
+enum class EntryType { Regular, Other, Unsure };
+
+struct DirectoryEntry {
+    std::string name;
+    EntryType type = EntryType::Unsure;
+};
+
+// True for a regular file, symbolic links followed.
+[[nodiscard]] bool is_regular_file(const std::string& path);
+
+// Every entry of `directory` ("" for the current one) but "." and "..", in
+// the system's order. Returns 0, or the system's number when the directory
+// cannot be listed (ENOENT when it does not exist), also part-way through.
+[[nodiscard]] int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries);
+
+// What tells one file from another: device and inode on POSIX.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a stream reads, or of the file a path names
+// (links followed); false when there is none.
+[[nodiscard]] bool identity_of(std::FILE* stream, FileIdentity& identity);
+[[nodiscard]] bool identity_of(const std::string& path, FileIdentity& identity);
+
+// How a path reaches its file, without following it.
+enum class PathKind { Missing, Plain, SymbolicLink, OneOfSeveralLinks };
+[[nodiscard]] PathKind path_kind(const std::string& path);
+
+// The path with every link resolved; empty when it cannot be.
+[[nodiscard]] std::string resolved_path(const std::string& path);
+
+// The directory part of a system path, up to and including its last
+// separator; empty for a name in the current directory.
+[[nodiscard]] std::string system_directory(const std::string& path);
+
+// One key for the help pager from standard input. On a terminal: one key
+// without echo; an escape sequence (arrow or function key) counts as one
+// extended key, 0, and a multi-byte UTF-8 character as one key, neither
+// leaving bytes behind; the terminal's settings come back afterwards, also
+// on a signal, and a continue after a stop takes the terminal again. From a
+// pipe or file: one byte, where byte 0 is an extended key whose second byte
+// is dropped, and a UTF-8 lead byte brings its continuation bytes. Enter
+// arrives as 13. Returns -1 at the end of input.
+[[nodiscard]] int read_key_without_echo();

@@ -1,9 +1,16 @@
 // The POSIX side of the platform layer.
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -80,4 +87,240 @@ void prepare_process() {
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string system_path(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    errno = 0;
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return errno ? errno : ENOENT;
+    // readdir leaves errno alone at the end of the listing and sets it on a
+    // failure part-way through.
+    for (errno = 0; dirent* entry = readdir(dir); errno = 0) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const EntryType type = entry->d_type == DT_REG                                   ? EntryType::Regular
+                               : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
+                                                                                        : EntryType::Other;
+        entries.push_back({std::move(name), type});
+    }
+    int failure = errno;
+    closedir(dir);
+    if (failure) entries.clear();
+    return failure;
+}
+
+static FileIdentity identity_from(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool identity_of(std::FILE* stream, FileIdentity& identity) {
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0) return false;
+    identity = identity_from(st);
+    return true;
+}
+
+bool identity_of(const std::string& path, FileIdentity& identity) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    identity = identity_from(st);
+    return true;
+}
+
+PathKind path_kind(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return PathKind::Missing;
+    if (S_ISLNK(st.st_mode)) return PathKind::SymbolicLink;
+    return st.st_nlink > 1 ? PathKind::OneOfSeveralLinks : PathKind::Plain;
+}
+
+std::string resolved_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string system_directory(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// ---- The keyboard of the help pager: termios on a terminal, with the
+// terminal given back on a signal and taken again after a stop; one byte
+// from a pipe.
+
+namespace {
+
+constexpr unsigned char ESCAPE = 27;
+constexpr int ENTER = 13;
+// Bytes of one escape sequence arrive together; a gap this long ends it.
+constexpr int SEQUENCE_GAP_MS = 30;
+
+termios saved_terminal;
+termios key_terminal;  // saved_terminal without line editing or echo
+volatile std::sig_atomic_t terminal_changed = 0;
+// Set while the prompt waits for its key, so that a continue takes the
+// terminal again only then.
+volatile std::sig_atomic_t awaiting_key = 0;
+
+// These give the terminal back and then take their default action.
+constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+constexpr std::size_t RESTORING_COUNT = std::size(restoring_signals);
+struct sigaction restoring_action;
+
+struct PreviousHandlers {
+    struct sigaction restoring[RESTORING_COUNT];
+    struct sigaction resuming;
+};
+
+void enter_key_mode() {
+    terminal_changed = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal);
+}
+
+void restore_terminal() {
+    if (terminal_changed) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+        terminal_changed = 0;
+    }
+}
+
+void restore_and_reraise(int sig) {
+    int saved_errno = errno;
+    restore_terminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    errno = saved_errno;  // SIGTSTP comes back here once continued
+}
+
+// Continued after Ctrl-Z: the stop gave the terminal back and left SIGTSTP at
+// its default, so take the terminal again and re-arm the stop handler, or the
+// key would be echoed and wait for Enter.
+void resume_at_prompt(int) {
+    if (!awaiting_key) return;
+    int saved_errno = errno;
+    enter_key_mode();
+    sigaction(SIGTSTP, &restoring_action, nullptr);
+    errno = saved_errno;
+}
+
+// The handlers block one another, so a continue cannot take the terminal again
+// between a fatal signal's restoring and its default action.
+sigset_t prompt_signal_mask() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int sig : restoring_signals) sigaddset(&mask, sig);
+    sigaddset(&mask, SIGCONT);
+    return mask;
+}
+
+void install_prompt_handlers(PreviousHandlers& previous) {
+    restoring_action = {};
+    restoring_action.sa_handler = restore_and_reraise;
+    restoring_action.sa_mask = prompt_signal_mask();
+    for (std::size_t i = 0; i < RESTORING_COUNT; ++i)
+        sigaction(restoring_signals[i], &restoring_action, &previous.restoring[i]);
+
+    struct sigaction resuming = {};
+    resuming.sa_handler = resume_at_prompt;
+    resuming.sa_mask = prompt_signal_mask();
+    sigaction(SIGCONT, &resuming, &previous.resuming);
+}
+
+void remove_prompt_handlers(const PreviousHandlers& previous) {
+    for (std::size_t i = 0; i < RESTORING_COUNT; ++i)
+        sigaction(restoring_signals[i], &previous.restoring[i], nullptr);
+    sigaction(SIGCONT, &previous.resuming, nullptr);
+}
+
+int read_byte() {
+    unsigned char c;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? c : -1;
+}
+
+bool more_bytes_follow() {
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    return poll(&p, 1, SEQUENCE_GAP_MS) > 0 && (p.revents & POLLIN);
+}
+
+// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
+int continuation_count(int byte) {
+    if (byte >= 0xC0 && byte <= 0xDF) return 1;
+    if (byte >= 0xE0 && byte <= 0xEF) return 2;
+    if (byte >= 0xF0 && byte <= 0xF7) return 3;
+    return 0;
+}
+
+// A byte typed with the key arrives with it; waiting no longer than the gap
+// keeps a lone lead byte or escape from hanging the prompt.
+bool skip_arrived_byte() {
+    return more_bytes_follow() && read_byte() >= 0;
+}
+
+// Whatever came with the key goes too, so none of it is left for the shell.
+void drain_arrived_bytes() {
+    while (skip_arrived_byte()) {
+    }
+}
+
+int read_key_bytes() {
+    int key = read_byte();
+    if (key == ESCAPE && more_bytes_follow()) {
+        drain_arrived_bytes();
+        return 0;
+    }
+    int continuations = continuation_count(key);
+    if (continuations > 0) {
+        for (int i = 0; i < continuations && skip_arrived_byte(); ++i) {
+        }
+        drain_arrived_bytes();
+    }
+    return key;
+}
+
+int read_terminal_key() {
+    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return read_byte();
+    key_terminal = saved_terminal;
+    key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    key_terminal.c_cc[VMIN] = 1;
+    key_terminal.c_cc[VTIME] = 0;
+
+    PreviousHandlers previous;
+    install_prompt_handlers(previous);
+    awaiting_key = 1;
+    enter_key_mode();
+
+    int key = read_key_bytes();
+
+    awaiting_key = 0;
+    restore_terminal();
+    remove_prompt_handlers(previous);
+    return key;
+}
+
+int read_piped_key() {
+    int key = read_byte();
+    if (key == 0) read_byte();  // the second code of an extended key
+    for (int i = continuation_count(key); i > 0 && read_byte() >= 0; --i) {
+    }
+    return key;
+}
+
+}  // namespace
+
+int read_key_without_echo() {
+    int key = isatty(STDIN_FILENO) ? read_terminal_key() : read_piped_key();
+    return key == '\n' ? ENTER : key;
 }
