@@ -86,9 +86,11 @@ std::uint32_t pixels_per_metre(std::uint16_t per_inch) {
     return (std::uint32_t{per_inch} * 10000u + 127u) / 254u;
 }
 
-}  // namespace
-
+// The zlib level an option number asks for: 1 to 9 as given, every other
+// number the default.
 int compression_level(std::int16_t option) { return option >= 1 && option <= 9 ? option : DEFAULT_LEVEL; }
+
+}  // namespace
 
 Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
     release();

@@ -11,8 +11,4 @@ namespace png {
                                       std::int16_t option, std::FILE* out);
 [[nodiscard]] Status write_trailer(ImageInfo info, std::int16_t option, std::FILE* out);
 
-// The zlib level an option number asks for: 1 to 9 as given, every other
-// number the default.
-[[nodiscard]] int compression_level(std::int16_t option);
-
 }  // namespace png
