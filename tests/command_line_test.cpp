@@ -82,6 +82,22 @@ TEST(ParseArguments, FileNames) {
     EXPECT_EQ(longer.output_name, std::string(59, 'n'));
 }
 
+TEST(ParseArguments, TheCutOfATypedNameNeverSplitsAUtf8Character) {
+    // 58 ASCII letters and then a character of 2, 3 or 4 bytes: the 59-byte
+    // cut falls inside it, so the character goes; one that ends at byte 59 stays.
+    const std::string head(58, 'n');
+    struct { std::string typed, kept; } cases[] = {
+        {head + "\xC3\xBC" + "x", head},                       // ü across the cut
+        {head + "\xE2\x82\xAC", head},                      // €
+        {head + "\xF0\x9F\x98\x80", head},                  // an emoji
+        {std::string(57, 'n') + "\xC3\xBC" + "x", std::string(57, 'n') + "\xC3\xBC"},  // ends at 59
+        {std::string(59, 'n') + "\xC3\xBC", std::string(59, 'n')},  // starts after the cut
+        {head + "\xA3\xB0", head + "\xA3"},                  // Latin-1 bytes: no sequence, cut at 59
+        {std::string(56, 'n') + "\xC3\xBC\xE2\x82\xAC", std::string(56, 'n') + "\xC3\xBC"},  // the last of two
+    };
+    for (const auto& c : cases) EXPECT_EQ(cut_typed_name(c.typed), c.kept) << c.typed;
+}
+
 TEST(ParseArguments, AbsolutePathsAreFileNamesButSwitchesStaySwitches) {
     Settings paths = parsed({"/var/tmp/pic", "/home/ann/out.tif"});
     EXPECT_EQ(paths.input_name, "/var/tmp/pic.art");

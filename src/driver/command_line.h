@@ -26,6 +26,9 @@ struct ParseResult {
 };
 
 inline constexpr std::size_t TYPED_NAME_LIMIT = 59;
+// A typed name cut to its first TYPED_NAME_LIMIT bytes, or fewer where the
+// cut would split a UTF-8 character: then the whole character goes.
+std::string cut_typed_name(const std::string& arg);
 inline constexpr int HELP_LINE_COUNT = 46;
 
 extern const char* const banner_first_line;
