@@ -27,6 +27,6 @@ static int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     prepare_process();
-    int status = run(std::vector<std::string>(argv + 1, argv + argc));
+    int status = run(program_arguments(argc, argv));
     return finish_standard_output(status);
 }

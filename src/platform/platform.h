@@ -29,7 +29,11 @@ void close_all_streams();
 // ending the process.
 void prepare_process();
 
-// The name as the system knows it: on POSIX every "\\" becomes "/".
+// The program's arguments after its own name, as UTF-8 on every system.
+[[nodiscard]] std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The name as the system knows it: on POSIX every "\\" becomes "/"; on
+// Windows both are separators already.
 [[nodiscard]] std::string system_path(std::string name);
 
 // What the listing says of an entry: a regular file, something else, or
@@ -49,7 +53,8 @@ struct DirectoryEntry {
 // cannot be listed (ENOENT when it does not exist), also part-way through.
 [[nodiscard]] int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries);
 
-// What tells one file from another: device and inode on POSIX.
+// What tells one file from another: device and inode on POSIX, volume
+// serial number and file index on Windows.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t index = 0;

@@ -89,6 +89,10 @@ void prepare_process() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string system_path(std::string name) {
     for (char& c : name)
         if (c == '\\') c = '/';

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/byte_order.h"
+#include "platform/stream_bytes.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr int END_OF_FILE_BYTE = 0xFF;
 
 // One byte of coded data; past the end of the file the value 0xFF.
 inline int coded_byte(std::FILE* in) {
-    int c = getc_unlocked(in);
+    int c = get_byte_unlocked(in);
     return c == EOF ? END_OF_FILE_BYTE : c;
 }
 

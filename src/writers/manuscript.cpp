@@ -109,7 +109,7 @@ constexpr std::size_t RUN_BUFFER_LIMIT = RUN_BUFFER_SIZE - 16;
 Status put_run_bytes(const std::uint8_t* bytes, std::size_t size, std::FILE* out) {
     errno = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        if (putc_unlocked(bytes[i], out) == EOF) return write_failure_status();
+        if (put_byte_unlocked(bytes[i], out) == EOF) return write_failure_status();
     }
     return 0;
 }

@@ -153,7 +153,7 @@ int write_pcx_run(std::uint8_t value, unsigned n, std::FILE* out) {
     const std::size_t size = code_run(value, n, code);
     errno = 0;
     for (std::size_t i = 0; i < size; ++i)
-        if (putc_unlocked(code[i], out) == EOF) return 0;
+        if (put_byte_unlocked(code[i], out) == EOF) return 0;
     return static_cast<int>(size);
 }
 

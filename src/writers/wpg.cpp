@@ -97,22 +97,22 @@ std::uint16_t twelve_hundredths(std::uint16_t pixels, std::uint16_t density) {
 // clear afterwards.
 bool write_wpg_record_header(std::uint8_t type, std::int32_t length, bool force_long,
                              std::FILE* out) {
-    putc_unlocked(type, out);
+    put_byte_unlocked(type, out);
     if (!force_long && length < 255) {
-        putc_unlocked(length & 0xFF, out);
+        put_byte_unlocked(length & 0xFF, out);
         return !std::ferror(out);
     }
-    putc_unlocked(0xFF, out);
+    put_byte_unlocked(0xFF, out);
     if (!force_long && length < 32768) {
-        putc_unlocked(length & 0xFF, out);
-        putc_unlocked((length >> 8) & 0xFF, out);
+        put_byte_unlocked(length & 0xFF, out);
+        put_byte_unlocked((length >> 8) & 0xFF, out);
         return !std::ferror(out);
     }
     const auto bits = static_cast<std::uint32_t>(length);
-    putc_unlocked((bits >> 16) & 0xFF, out);
-    putc_unlocked(((bits >> 24) & 0xFF) | 0x80, out);
-    putc_unlocked(bits & 0xFF, out);
-    putc_unlocked((bits >> 8) & 0xFF, out);
+    put_byte_unlocked((bits >> 16) & 0xFF, out);
+    put_byte_unlocked(((bits >> 24) & 0xFF) | 0x80, out);
+    put_byte_unlocked(bits & 0xFF, out);
+    put_byte_unlocked((bits >> 8) & 0xFF, out);
     return !std::ferror(out);
 }
 

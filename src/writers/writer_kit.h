@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "driver/image_info.h"
+#include "platform/stream_bytes.h"
 
 // Distance between consecutive lines in the driver's buffer: an even-padded
 // line of an odd byte count is followed by a pad byte.
@@ -28,7 +29,7 @@ constexpr std::size_t line_stride(const ImageInfo& info, std::size_t bytes) {
 
 [[nodiscard]] inline Status write_byte(std::uint8_t byte, std::FILE* out) {
     errno = 0;
-    return putc_unlocked(byte, out) != EOF ? 0 : write_failure_status();
+    return put_byte_unlocked(byte, out) != EOF ? 0 : write_failure_status();
 }
 
 // The bits of the last of `bytes` bytes that hold pixels of a line `width`
