@@ -1,0 +1,326 @@
+// The Win32 side of the platform layer. Names are UTF-8 inside the program
+// and go to the system through the wide ("W") calls, so any name converts
+// whatever the code page; the embedded manifest makes the C runtime's
+// narrow calls UTF-8 as well.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), length);
+    return result;
+}
+
+std::string narrow(const wchar_t* text, int size = -1) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string result(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, size, result.data(), length, nullptr, nullptr);
+    if (size < 0) result.pop_back();  // the terminating zero was counted
+    return result;
+}
+
+// The errno for a Win32 error code, as the C runtime maps the codes it
+// knows; a full disk is ENOSPC under either of its two codes, and a name
+// that is not a directory ENOTDIR, as on POSIX.
+int errno_for(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_FAIL_I24:
+    case ERROR_DRIVE_LOCKED:
+    case ERROR_SEEK_ON_DEVICE:
+    case ERROR_NOT_LOCKED:
+    case ERROR_LOCK_FAILED:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_INVALID_HANDLE:
+    case ERROR_INVALID_TARGET_HANDLE:
+    case ERROR_DIRECT_ACCESS_HANDLE: return EBADF;
+    case ERROR_ARENA_TRASHED:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_INVALID_BLOCK:
+    case ERROR_NOT_ENOUGH_QUOTA: return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_BROKEN_PIPE: return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    default: return EINVAL;
+    }
+}
+
+// A stream and the buffer it was given, as on POSIX.
+struct OpenStream {
+    std::FILE* stream;
+    std::unique_ptr<char[]> buffer;
+};
+
+std::vector<OpenStream>& open_streams() {
+    static std::vector<OpenStream> streams;
+    return streams;
+}
+
+// A handle that closes itself.
+struct FileHandle {
+    HANDLE handle;
+    explicit FileHandle(HANDLE h) : handle(h) {}
+    ~FileHandle() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool valid() const { return handle != INVALID_HANDLE_VALUE; }
+};
+
+// Opens a file or directory for its attributes only: links are followed
+// unless `follow` is false, and nobody else's access is ever blocked.
+FileHandle open_for_information(const std::string& path, bool follow) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    return FileHandle(CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, flags, nullptr));
+}
+
+bool information_of(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) != 0;
+}
+
+FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool is_plain_file(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool is_console(DWORD which) {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+UINT console_code_page_before = 0;
+
+void restore_console_code_page() {
+    if (console_code_page_before != 0) SetConsoleOutputCP(console_code_page_before);
+}
+
+// A standard stream that started without a handle writes nowhere and fails;
+// the null device takes its place, as on POSIX.
+void open_on_null_device_if_closed(std::FILE* stream, const char* mode) {
+    const int fd = _fileno(stream);
+    if (fd < 0 || _get_osfhandle(fd) < 0) std::freopen("NUL", mode, stream);
+}
+
+}  // namespace
+
+std::FILE* open_stream(const std::string& path, const char* mode) {
+    errno = 0;
+    std::FILE* f = _wfopen(wide(path).c_str(), mode[0] == 'w' ? L"wb" : L"rb");
+    if (!f) return nullptr;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
+    if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
+    open_streams().push_back({f, std::move(buffer)});
+    return f;
+}
+
+int close_stream(std::FILE* stream) {
+    auto& streams = open_streams();
+    int result = std::fclose(stream);
+    for (auto it = streams.begin(); it != streams.end(); ++it) {
+        if (it->stream == stream) {
+            streams.erase(it);
+            break;
+        }
+    }
+    return result;
+}
+
+void close_all_streams() {
+    auto& streams = open_streams();
+    while (!streams.empty()) {
+        std::fclose(streams.back().stream);
+        streams.pop_back();
+    }
+}
+
+void prepare_process() {
+    open_on_null_device_if_closed(stdin, "r");
+    open_on_null_device_if_closed(stdout, "w");
+    open_on_null_device_if_closed(stderr, "w");
+    // Names print as UTF-8; the console's own code page comes back at the end,
+    // since the console outlives the program.
+    if (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) {
+        console_code_page_before = GetConsoleOutputCP();
+        if (console_code_page_before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(restore_console_code_page);
+    }
+}
+
+std::vector<std::string> program_arguments(int, char**) {
+    // The wide command line, so that names arrive whole in any code page.
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!words) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(narrow(words[i]));
+    LocalFree(words);
+    return arguments;
+}
+
+std::string system_path(std::string name) { return name; }
+
+bool is_regular_file(const std::string& path) {
+    FileHandle file = open_for_information(path, true);
+    BY_HANDLE_FILE_INFORMATION info;
+    return information_of(file.handle, info) && is_plain_file(info) && GetFileType(file.handle) == FILE_TYPE_DISK;
+}
+
+int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    WIN32_FIND_DATAW found;
+    // Every entry, matched later by the program's own glob: the system's
+    // wildcards would also match 8.3 short names.
+    HANDLE search = FindFirstFileExW(wide(directory + "*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return errno_for(GetLastError());
+    DWORD failure = ERROR_NO_MORE_FILES;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const DWORD attributes = found.dwFileAttributes;
+        if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+        const EntryType type = (attributes & FILE_ATTRIBUTE_DIRECTORY)       ? EntryType::Other
+                               : (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryType::Unsure
+                                                                             : EntryType::Regular;
+        entries.push_back({narrow(name.c_str()), type});
+    } while (FindNextFileW(search, &found) || (failure = GetLastError()) != ERROR_NO_MORE_FILES);
+    FindClose(search);
+    if (failure != ERROR_NO_MORE_FILES) {
+        entries.clear();
+        return errno_for(failure);
+    }
+    return 0;
+}
+
+bool identity_of(std::FILE* stream, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!information_of(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), info)) return false;
+    identity = identity_from(info);
+    return true;
+}
+
+bool identity_of(const std::string& path, FileIdentity& identity) {
+    FileHandle file = open_for_information(path, true);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!information_of(file.handle, info)) return false;
+    identity = identity_from(info);
+    return true;
+}
+
+PathKind path_kind(const std::string& path) {
+    FileHandle file = open_for_information(path, false);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!information_of(file.handle, info)) return PathKind::Missing;
+    // Symbolic links and junctions are both reparse points.
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::SymbolicLink;
+    return info.nNumberOfLinks > 1 ? PathKind::OneOfSeveralLinks : PathKind::Plain;
+}
+
+std::string resolved_path(const std::string& path) {
+    FileHandle file = open_for_information(path, true);
+    if (!file.valid()) return {};
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = GetFinalPathNameByHandleW(file.handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetFinalPathNameByHandleW(file.handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    }
+    if (length == 0 || length >= buffer.size()) return {};
+    return narrow(buffer.data(), static_cast<int>(length));
+}
+
+std::string system_directory(const std::string& path) {
+    return path.substr(0, path.find_last_of("\\/:") + 1);
+}
+
+// ---- The keyboard of the help pager: the console's own key reading, which
+// never echoes, or one byte from a pipe or file.
+
+namespace {
+
+constexpr int ENTER = 13;
+
+// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
+int continuation_count(int byte) {
+    if (byte >= 0xC0 && byte <= 0xDF) return 1;
+    if (byte >= 0xE0 && byte <= 0xEF) return 2;
+    if (byte >= 0xF0 && byte <= 0xF7) return 3;
+    return 0;
+}
+
+int read_byte() {
+    unsigned char c;
+    return _read(0, &c, 1) == 1 ? c : -1;
+}
+
+// An extended key (an arrow or function key) comes as 0 or 0xE0 and a
+// second code; the pager gets 0 and the code is taken with it.
+int read_console_key() {
+    int key = _getch();
+    if (key == 0 || key == 0xE0) {
+        _getch();
+        return 0;
+    }
+    return key;
+}
+
+int read_piped_key() {
+    // Bytes as they are: text mode would fold CR LF into one key.
+    _setmode(0, _O_BINARY);
+    int key = read_byte();
+    if (key == 0) read_byte();  // the second code of an extended key
+    for (int i = continuation_count(key); i > 0 && read_byte() >= 0; --i) {
+    }
+    return key;
+}
+
+}  // namespace
+
+int read_key_without_echo() {
+    int key = is_console(STD_INPUT_HANDLE) ? read_console_key() : read_piped_key();
+    return key == '\n' ? ENTER : key;
+}
