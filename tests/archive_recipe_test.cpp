@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

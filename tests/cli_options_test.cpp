@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/help_screen.h"
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "driver/conversion_run.h"
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The pictures of docs/ are what this build writes: the README shows the
 // samples as PIXSHIFT converts them, beside the command that made them.
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

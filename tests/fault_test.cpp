@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "support/fault_support.h"
+#include "support/process.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output_decoders.h"
+#include "support/process.h"
 #include "support/support.h"
 #include "support/writer_harness.h"
 

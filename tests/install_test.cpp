@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "support/fault_support.h"
+#include "support/process.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/process.h"
+#include "support/program_under_test.h"
 #include "support/support.h"
 
 namespace {
@@ -361,9 +363,9 @@ TEST(Run, ErrorLinesFollowTheOutputPrintedBeforeThem) {
     write_file(d / "A.ART", art_plain(make_test_picture(8, 8)));
     write_file(d / "B.MAC", Bytes(10, 0));
     write_file(d / "C.ART", art_plain(make_test_picture(8, 8)));
-    RunResult r = run_shell(shell_quote(pixshift_binary()) + " '*.*' > log 2>&1", d.path);
+    RunResult r = run_shell(program_for_shell() + " '*.*' > log 2>&1", d.path);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_text(d / "log"), banner_line + "\n" +
+    EXPECT_EQ(unix_line_ends(read_text(d / "log")), banner_line + "\n" +
                                         conversion_report("8x8", "A.ART", "A.WPG", "0.111W x 0.111H") +
                                         "Error #8103: Can't read: B.MAC\n" +
                                         conversion_report("8x8", "C.ART", "C.WPG", "0.111W x 0.111H") +

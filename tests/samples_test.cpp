@@ -1,5 +1,6 @@
 // The pictures shipped in samples/ are exactly what their generator makes,
 // and each converts.
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "support/process.h"
+#include "support/program_under_test.h"
 #include "support/support.h"
 
 namespace {
@@ -225,8 +227,9 @@ TEST(TerminalPager, Utf8KeyFromAPipeIsOneKey) {
     for (const PipedInput& in : inputs) {
         SCOPED_TRACE(in.name);
         RunResult r = run_process(
-            {"/bin/sh", "-c", shell_quote(pixshift_binary()) + "; echo status=$?; read -r rest; echo \"rest=[$rest]\""},
+            {"/bin/sh", "-c", program_for_shell() + "; echo status=$?; read -r rest; echo \"rest=[$rest]\""},
             ".", in.input);
+        r.out = unix_line_ends(r.out);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(count_of(r.out, prompt), 1);
         EXPECT_NE(r.out.find("status=0\nrest=[" + in.rest + "]\n"), std::string::npos) << r.out;

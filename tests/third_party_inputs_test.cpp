@@ -2,6 +2,7 @@
 // ImageMagick, MacPaint files from netpbm. Each converts to exactly the
 // pixels of the PBM it was made from, and the WPG output opens in both
 // GraphicsMagick and libwpg.
+#include "support/process.h"
 #include "support/support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/process.h"
 #include "support/support.h"
 
 std::string shown_name(std::string name);  // upper-cased as the messages show it

@@ -1,0 +1,31 @@
+// The program the end-to-end tests run: the pixshift of this build, or the
+// command in PIXSHIFT_COMMAND, so that the same tables run against another
+// build of it (PIXSHIFT_COMMAND="wine build-win/pixshift.exe").
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The words that start the program: PIXSHIFT_COMMAND split at spaces, or
+// the build's own pixshift.
+std::vector<std::string> program_command();
+// The same for /bin/sh, each word quoted.
+std::string program_for_shell();
+// True when the program under test is a Windows build (an .exe).
+bool testing_windows_build();
+// Text with every CR LF made LF: a Windows build writes its console
+// messages in text mode.
+std::string unix_line_ends(std::string text);
+
+// Why the current test cannot apply to the program under test, or nullptr
+// when it applies. The cases are listed in one table with their reasons.
+const char* reason_not_applicable();
+
+// Skips the current test, with its reason, where it cannot apply.
+#define SKIP_WHERE_NOT_APPLICABLE()                                      \
+    do {                                                                 \
+        if (const char* why_not = reason_not_applicable())               \
+            GTEST_SKIP() << "does not apply to this build: " << why_not; \
+    } while (0)
