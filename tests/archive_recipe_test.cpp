@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/program_under_test.h"
 #include "support/support.h"
 
 namespace {
@@ -350,6 +351,7 @@ std::vector<JobLogEntry> read_job_log(const std::string& path) {
 }  // namespace
 
 TEST(ArchiveRecipeTest, XargsRecipeConvertsEveryDirectory) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("gm");
     const std::string recipe = readme_recipe("xargs");
     ASSERT_NE(recipe.find("find archive "), std::string::npos) << "recipe not found: " << recipe;
@@ -364,6 +366,7 @@ TEST(ArchiveRecipeTest, XargsRecipeConvertsEveryDirectory) {
 }
 
 TEST(ArchiveRecipeTest, XargsRecipeNamesTheDirectoryThatFailedAndGoesOn) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("gm");
     const std::string recipe = readme_recipe("xargs");
     TempDir tmp;
@@ -380,6 +383,7 @@ TEST(ArchiveRecipeTest, XargsRecipeNamesTheDirectoryThatFailedAndGoesOn) {
 }
 
 TEST(ArchiveRecipeTest, GnuParallelRecipeConvertsEveryDirectory) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("gm");
     REQUIRE_GNU_PARALLEL();
     const std::string recipe = readme_recipe("parallel -0 --tag --joblog");
@@ -396,6 +400,7 @@ TEST(ArchiveRecipeTest, GnuParallelRecipeConvertsEveryDirectory) {
 }
 
 TEST(ArchiveRecipeTest, GnuParallelRecipeSharesTheArchiveWithAnSshLogin) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("gm");
     REQUIRE_GNU_PARALLEL();
     REQUIRE_TOOL("/usr/sbin/sshd");

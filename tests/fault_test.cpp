@@ -11,6 +11,7 @@
 
 #include "support/fault_support.h"
 #include "support/process.h"
+#include "support/program_under_test.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::string case_name(const DiskFullCase& c) {
 class DiskFull : public ::testing::TestWithParam<DiskFullCase> {};
 
 TEST_P(DiskFull, EveryInputKindReportsErrno28NamingTheOutput) {
+    SKIP_WHERE_NOT_APPLICABLE();
     const DiskFullCase& c = GetParam();
     ASSERT_TRUE(file_exists("/dev/full"));
     const std::string shown = shown_name(c.output);
@@ -88,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Permissions -----------------------------------------------------------
 
 TEST(Permissions, AnOutputDirectoryThatCannotBeWrittenIsReportedWithErrno13) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("setpriv");
     TempDir d;
     std::string binary = reachable_binary(d.path);
@@ -118,6 +121,7 @@ TEST(Permissions, AnOutputDirectoryThatCannotBeWrittenIsReportedWithErrno13) {
 }
 
 TEST(Permissions, AnInputThatCannotBeReadIsReportedWithErrno13) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("setpriv");
     for (const InputFile& input : inputs) {
         SCOPED_TRACE(input.name);
@@ -145,19 +149,23 @@ TEST(UnusableOutputs, ADirectoryOrAMissingDirectoryIsReportedWithTheSystemsNumbe
     write_file(d / "pic.art", sample("sample_plain.art"));
     ASSERT_EQ(mkdir((d / "out.wpg").c_str(), 0755), 0);
     Snapshot before = snapshot(d.path);
+    // Each system has its own number: Windows refuses a directory as access
+    // denied and a path through a file as not found.
     struct Case {
         std::vector<std::string> args;
-        std::string err;
+        std::string err, windows_err;
     } cases[] = {
-        {{"pic.art", "out.wpg"}, "Error #21: Can't use: OUT.WPG\n"},
-        {{"pic.art", "missing/out.tif"}, "Error #2: Can't use: MISSING/OUT.TIF\n"},
-        {{"pic.art", "pic.art/out.tif"}, "Error #20: Can't use: PIC.ART/OUT.TIF\n"},
+        {{"pic.art", "out.wpg"}, "Error #21: Can't use: OUT.WPG\n", "Error #13: Can't use: OUT.WPG\n"},
+        {{"pic.art", "missing/out.tif"}, "Error #2: Can't use: MISSING/OUT.TIF\n",
+         "Error #2: Can't use: MISSING/OUT.TIF\n"},
+        {{"pic.art", "pic.art/out.tif"}, "Error #20: Can't use: PIC.ART/OUT.TIF\n",
+         "Error #2: Can't use: PIC.ART/OUT.TIF\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
         RunResult r = run_guarded(d.path, c.args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, testing_windows_build() ? c.windows_err : c.err);
         EXPECT_EQ(r.out, banner_line + "\n");
     }
     EXPECT_EQ(list_dir(d / "out.wpg"), std::vector<std::string>{});
@@ -293,6 +301,7 @@ TEST(CutInputs, SampleLengthsEndWithTheDefinedReportAndStatus) {
 // ---- Entries that are no regular files --------------------------------------
 
 TEST(NonRegularEntries, AreNeverMatchedAndNeverWaitedFor) {
+    SKIP_WHERE_NOT_APPLICABLE();
     TempDir d;
     write_file(d / "real.art", sample("sample_plain.art"));
     ASSERT_EQ(mkdir((d / "dir.art").c_str(), 0755), 0);
@@ -331,6 +340,7 @@ TEST(NonRegularEntries, AreNeverMatchedAndNeverWaitedFor) {
 // ---- Unusual names -------------------------------------------------------------
 
 TEST(UnusualNames, BlanksNonAsciiBytesAndLongNamesConvertUnderTheirOwnNames) {
+    SKIP_WHERE_NOT_APPLICABLE();
     TempDir d;
     const std::string long_stem(196, 'l');
     const std::string names[] = {"my pic.art", "bild\xC3\xA4\xFF.art", long_stem + ".art", " lead.art"};

@@ -12,6 +12,7 @@
 
 #include "driver/command_line.h"
 #include "support/process.h"
+#include "support/program_under_test.h"
 #include "support/support.h"
 
 namespace {
@@ -70,6 +71,7 @@ std::string section_text(const std::vector<std::pair<std::string, std::string>>&
 }  // namespace
 
 TEST(InstallTest, PutsTheProgramAndItsManualUnderAnyPrefix) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("cmake");
     ASSERT_TRUE(file_exists(build_directory() + "/cmake_install.cmake"))
         << "not a CMake build directory: " << build_directory();
@@ -103,6 +105,7 @@ TEST(InstallTest, PutsTheProgramAndItsManualUnderAnyPrefix) {
 }
 
 TEST(InstallTest, ManFindsAndRendersTheInstalledPage) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("cmake");
     REQUIRE_TOOL("man");
     TempDir tmp;

@@ -9,6 +9,7 @@
 
 #include "support/fault_support.h"
 #include "support/process.h"
+#include "support/program_under_test.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST(SeparatorNames, APictureNameHoldingABackslashOrColonIsReportedAndTheRunGoes
 // An output name that is a link writes into the file it resolves to; A.ART
 // and B.ART must come through every case untouched.
 TEST(LinkedOutputs, ALinkThatReachesAPictureIsRefusedAndADanglingOneIsFollowed) {
+    SKIP_WHERE_NOT_APPLICABLE();
     struct Case {
         const char* setup;  // shell commands run in the directory
         std::vector<std::string> args;
@@ -83,6 +85,7 @@ TEST(LinkedOutputs, ALinkThatReachesAPictureIsRefusedAndADanglingOneIsFollowed) 
 }
 
 TEST(UnlistableDirectories, AreFatalWithTheSystemsNumberWhileAMissingOneIsNoMatch) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("setpriv");
     TempDir d;
     std::string binary = reachable_binary(d.path);
@@ -114,12 +117,16 @@ TEST(UnlistableDirectories, AreFatalWithTheSystemsNumberWhileAMissingOneIsNoMatc
 
 // Runs the program with standard output on a full device.
 RunResult run_into_full_stdout(const std::string& cwd, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full </dev/null", pixshift_binary()};
+    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full </dev/null"};
+    for (const std::string& word : program_command()) argv.push_back(word);
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, cwd);
+    RunResult r = run_process(argv, cwd);
+    r.err = unix_line_ends(r.err);
+    return r;
 }
 
 TEST(FullStandardOutput, IsReportedOnEveryPathAndConvertedFilesStay) {
+    SKIP_WHERE_NOT_APPLICABLE();
     TempDir d;
     write_file(d / "pic.art", sample("sample_plain.art"));
     write_file(d / "cut.art", Bytes{0, 0, 5, 0, 0});
@@ -146,6 +153,7 @@ TEST(FullStandardOutput, IsReportedOnEveryPathAndConvertedFilesStay) {
 }
 
 TEST(FileSizeLimit, FailsTheWriteWithEfbigAtTheStageItFallsIn) {
+    SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("prlimit");
     TempDir d;
     write_file(d / "page.mac", sample("sample_bare.mac"));
@@ -167,7 +175,12 @@ TEST(FileSizeLimit, FailsTheWriteWithEfbigAtTheStageItFallsIn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
-        RunResult r = run_process({"prlimit", c.limit, pixshift_binary(), c.input, "out.tif"}, d.path);
+        std::vector<std::string> argv = {"prlimit", c.limit};
+        for (const std::string& word : program_command()) argv.push_back(word);
+        argv.insert(argv.end(), {c.input, "out.tif"});
+        RunResult r = run_process(argv, d.path);
+        r.out = unix_line_ends(r.out);
+        r.err = unix_line_ends(r.err);
         EXPECT_EQ(r.status, 1);  // not 128 + SIGXFSZ
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, banner_line + "\n" + c.report);
@@ -175,6 +188,7 @@ TEST(FileSizeLimit, FailsTheWriteWithEfbigAtTheStageItFallsIn) {
 }
 
 TEST(FifoOutput, WithoutAReaderIsRefusedInsteadOfWaitedFor) {
+    SKIP_WHERE_NOT_APPLICABLE();
     TempDir d;
     write_file(d / "pic.art", sample("sample_plain.art"));
     ASSERT_EQ(mkfifo((d / "out.tif").c_str(), 0644), 0);
@@ -198,6 +212,7 @@ Bytes drain(int fd) {
 }
 
 TEST(FifoOutput, WithAReaderStreamsWhatNeedsNoSeekAndReportsWhatDoes) {
+    SKIP_WHERE_NOT_APPLICABLE();
     TempDir d;
     write_file(d / "pic.art", sample("sample_plain.art"));
     ASSERT_EQ(run_guarded(d.path, {"pic.art", "ref.tif"}).status, 0);
@@ -225,6 +240,7 @@ TEST(FifoOutput, WithAReaderStreamsWhatNeedsNoSeekAndReportsWhatDoes) {
 }
 
 TEST(ClosedStandardStreams, NeverLetMessagesIntoAConvertedPicture) {
+    SKIP_WHERE_NOT_APPLICABLE();
     TempDir d;
     // Enough conversions that their messages overflow standard output's
     // buffer while an output file is open.
@@ -235,7 +251,9 @@ TEST(ClosedStandardStreams, NeverLetMessagesIntoAConvertedPicture) {
     const Bytes reference = read_file(d / "ref.tif");
     ASSERT_FALSE(reference.empty());
     Snapshot before = snapshot(d.path);
-    RunResult r = run_process({"sh", "-c", "exec \"$0\" 'p*.art' /ft <&- >&- 2>&-", pixshift_binary()}, d.path);
+    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\" 'p*.art' /ft <&- >&- 2>&-"};
+    for (const std::string& word : program_command()) argv.push_back(word);
+    RunResult r = run_process(argv, d.path);
     EXPECT_EQ(r.status, 0);
     for (int i = 0; i < 120; ++i) {
         std::string name = "p" + std::to_string(1000 + i) + ".tif";

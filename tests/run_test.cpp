@@ -143,6 +143,7 @@ struct NamingRun {
 class Naming : public ::testing::TestWithParam<NamingRun> {};
 
 TEST_P(Naming, OutputNamesAndMessages) {
+    SKIP_WHERE_NOT_APPLICABLE();
     const NamingRun& c = GetParam();
     TempDir d;
     mkdir((d / "out").c_str(), 0777);

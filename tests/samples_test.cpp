@@ -1,6 +1,7 @@
 // The pictures shipped in samples/ are exactly what their generator makes,
 // and each converts.
 #include "support/process.h"
+#include "support/program_under_test.h"
 #include "support/support.h"
 
 namespace {
@@ -9,6 +10,7 @@ const char* const sample_names[] = {"sample_plain.art", "sample_packed.art", "sa
                                     "sample_macbin.mac", "sample_page.pub"};
 
 TEST(Samples, ShippedFilesAreWhatTheGeneratorMakes) {
+    SKIP_WHERE_NOT_APPLICABLE();
     std::string binary = pixshift_binary();
     std::string generator = binary.substr(0, binary.rfind('/') + 1) + "make_samples";
     if (!file_exists(generator)) GTEST_SKIP() << "make_samples not built beside pixshift";

@@ -109,7 +109,8 @@ int count_of(const std::string& haystack, const std::string& needle) {
 }
 
 TEST(TerminalPager, ArrowKeyEndsTheHelpAndTheTerminalIsRestored) {
-    TerminalSession t(shell_quote(pixshift_binary()) +
+    SKIP_WHERE_NOT_APPLICABLE();
+    TerminalSession t(program_for_shell() +
                       "; echo status=$?; read -r rest; echo \"rest=[$rest]\"; stty -a");
     ASSERT_TRUE(t.wait_for(prompt));
     t.type("\x1b[A");
@@ -126,7 +127,8 @@ TEST(TerminalPager, ArrowKeyEndsTheHelpAndTheTerminalIsRestored) {
 }
 
 TEST(TerminalPager, KeysAreNotEchoedAndEnterShowsTheNextPage) {
-    TerminalSession t(shell_quote(pixshift_binary()) + "; echo status=$?");
+    SKIP_WHERE_NOT_APPLICABLE();
+    TerminalSession t(program_for_shell() + "; echo status=$?");
     ASSERT_TRUE(t.wait_for(prompt));
     t.type("\r");
     ASSERT_TRUE(t.wait_for("Command Line Options:"));
@@ -145,7 +147,8 @@ TEST(TerminalPager, KeysAreNotEchoedAndEnterShowsTheNextPage) {
 }
 
 TEST(TerminalPager, InterruptAtThePromptRestoresTheTerminal) {
-    TerminalSession t("trap \"echo trapped\" INT; " + shell_quote(pixshift_binary()) + "; echo status=$?; stty -a");
+    SKIP_WHERE_NOT_APPLICABLE();
+    TerminalSession t("trap \"echo trapped\" INT; " + program_for_shell() + "; echo status=$?; stty -a");
     ASSERT_TRUE(t.wait_for(prompt));
     t.type("\x03");  // Ctrl-C
     ASSERT_TRUE(t.wait_for("status=130"));
@@ -160,8 +163,9 @@ TEST(TerminalPager, InterruptAtThePromptRestoresTheTerminal) {
 // shell has job control, so the pager runs in a process group of its own as
 // under an interactive shell; the system would not stop it in an orphaned one.
 TEST(TerminalPager, KeyAfterStopAndContinueIsOneUnechoedKey) {
+    SKIP_WHERE_NOT_APPLICABLE();
     const std::string stop_and_continue = "echo stopped=$?; read -r go; fg >/dev/null; ";
-    TerminalSession t("set -m; " + shell_quote(pixshift_binary()) + "; " + stop_and_continue +
+    TerminalSession t("set -m; " + program_for_shell() + "; " + stop_and_continue +
                       stop_and_continue + "echo status=$?; read -r done");
     const std::string resumed = "resume\r\n";
     ASSERT_TRUE(t.wait_for(prompt));
@@ -198,11 +202,12 @@ const MultiByteKey utf8_keys[] = {
 };
 
 TEST(TerminalPager, Utf8KeyEndsTheHelpAndLeavesNoByteBehind) {
+    SKIP_WHERE_NOT_APPLICABLE();
     std::vector<MultiByteKey> keys(std::begin(utf8_keys), std::end(utf8_keys));
     keys.push_back({"a lead byte alone, which must not hang the prompt", "\xc3"});
     for (const MultiByteKey& key : keys) {
         SCOPED_TRACE(key.name);
-        TerminalSession t(shell_quote(pixshift_binary()) +
+        TerminalSession t(program_for_shell() +
                           "; echo status=$?; read -r rest; echo \"rest=[$rest]\"");
         ASSERT_TRUE(t.wait_for(prompt));
         ASSERT_TRUE(t.press(key.bytes));

@@ -28,7 +28,7 @@ void expect_unchanged(const std::string& dir, const Snapshot& before);
 // 124) instead of stopping the suite. `as_nobody` drops root's privileges,
 // under which no permission would ever be refused.
 RunResult run_guarded(const std::string& cwd, const std::vector<std::string>& args, bool as_nobody = false,
-                      const std::string& binary = pixshift_binary());
+                      const std::string& binary = "");
 
 // A copy of the binary in `dir` that an unprivileged user can run whatever
 // the permissions of the build tree.

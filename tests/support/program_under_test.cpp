@@ -17,7 +17,29 @@ struct NotApplicable {
 
 // The cases that cannot apply to the Windows build, run under Wine, and why.
 const NotApplicable windows_build_cases[] = {
-    {"", ""},
+    {"TerminalPager.ArrowKey*", "a pseudo-terminal: a Windows program reads keys from a console"},
+    {"TerminalPager.KeysAreNotEchoed*", "a pseudo-terminal: a Windows program reads keys from a console"},
+    {"TerminalPager.InterruptAtThePrompt*", "a pseudo-terminal: a Windows program reads keys from a console"},
+    {"TerminalPager.KeyAfterStopAndContinue*", "job control: Windows has no stop and continue"},
+    {"TerminalPager.Utf8KeyEndsTheHelp*", "a pseudo-terminal: a Windows program reads keys from a console"},
+    {"FifoOutput.*", "FIFOs: Windows has none in its file system"},
+    {"NonRegularEntries.*", "FIFOs and Unix links among the entries: Windows has no FIFOs"},
+    {"FileSizeLimit.*", "a file-size limit: SIGXFSZ is POSIX, and it ends Wine itself"},
+    {"ClosedStandardStreams.*", "standard descriptors closed before the start: Wine itself needs them"},
+    {"FullStandardOutput.*", "/dev/full: Wine's C runtime sets no errno when a put into the buffer fails its flush"},
+    {"EveryFormat/DiskFull.*/out_wpg*",
+     "/dev/full: Wine's C runtime sets no errno when a put into the buffer fails its flush"},
+    {"LinkedOutputs.*", "Unix symbolic and hard links: Wine shows a link as the file it leads to"},
+    {"Permissions.*", "user changes: the Wine prefix belongs to one user"},
+    {"UnlistableDirectories.*", "user changes: the Wine prefix belongs to one user"},
+    {"UnusualNames.*", "a name holding a byte that is not UTF-8: no Windows name can"},
+    {"Runs/Naming.OutputNamesAndMessages/new_files_not_matched",
+     "a case-sensitive file system: A.art and A.ART are one file on Windows"},
+    {"Runs/Naming.OutputNamesAndMessages/hidden_files_by_dot_pattern",
+     "a dot file: Wine marks it hidden, and hidden entries are left out on Windows"},
+    {"ArchiveRecipeTest.*", "the recipes run the pixshift on PATH, the Linux build"},
+    {"InstallTest.*", "installs the Linux build"},
+    {"Samples.ShippedFilesAreWhatTheGeneratorMakes", "runs the Linux build's sample generator"},
 };
 
 bool ends_with(const std::string& text, const std::string& tail) {

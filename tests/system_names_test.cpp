@@ -1,0 +1,115 @@
+// Names that each system treats in its own way: letters beyond ASCII, which
+// must convert and show as UTF-8 on both builds, and the Windows traps (the
+// system's wildcards, which also match 8.3 short names and names without a
+// dot; a trailing dot, which Windows drops; drive letters).
+#include <string>
+#include <vector>
+
+#include "driver/file_names.h"
+#include "support/fault_support.h"
+#include "support/process.h"
+#include "support/program_under_test.h"
+
+namespace {
+
+// The sample converted under a plain name: what every run below must write.
+Bytes reference_conversion(const std::string& extension) {
+    TempDir plain;
+    write_file(plain / "p.art", sample("sample_plain.art"));
+    EXPECT_EQ(run_guarded(plain.path, {"p.art", "p." + extension}).status, 0);
+    return read_file(plain / ("p." + extension));
+}
+
+const std::string umlaut_name = "B\xC3\xBC" "cher.ART";  // Bücher.ART
+const std::string cyrillic_stem = "\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB0";  // Картинка
+const std::string cyrillic_book = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0";  // Книга
+
+TEST(UnicodeNames, MatchedNamesConvertAndShowAsUtf8) {
+    TempDir d;
+    write_file(d / umlaut_name, sample("sample_plain.art"));
+    write_file(d / (cyrillic_stem + ".art"), sample("sample_plain.art"));
+    RunResult r = run_guarded(d.path, {"*.ART"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // Only a-z are upper-cased in messages; the output's extension follows
+    // the case of the ASCII letters of the name.
+    EXPECT_NE(r.out.find("B\xC3\xBC" "CHER.ART to B\xC3\xBC" "CHER.WPG\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(cyrillic_stem + ".ART to " + cyrillic_stem + ".WPG\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(conversions_completed(2)), std::string::npos) << r.out;
+    const Bytes reference = reference_conversion("wpg");
+    EXPECT_TRUE(read_file(d / ("B\xC3\xBC" "cher.wpg")) == reference);
+    EXPECT_TRUE(read_file(d / (cyrillic_stem + ".WPG")) == reference);
+}
+
+TEST(UnicodeNames, TypedNamesConvertAndTheCutKeepsWholeCharacters) {
+    TempDir d;
+    write_file(d / umlaut_name, sample("sample_plain.art"));
+    RunResult typed = run_guarded(d.path, {umlaut_name, cyrillic_book + ".tif"});
+    EXPECT_EQ(typed.status, 0);
+    EXPECT_EQ(typed.err, "");
+    EXPECT_NE(typed.out.find("B\xC3\xBC" "CHER.ART to " + cyrillic_book + ".TIF\n"), std::string::npos) << typed.out;
+    EXPECT_TRUE(read_file(d / (cyrillic_book + ".tif")) == reference_conversion("tif"));
+
+    // 30 Cyrillic letters are 60 bytes: the cut at 59 keeps 29 whole ones,
+    // which name the file, and ".art" is added to them.
+    std::string letters;
+    for (int i = 0; i < 29; ++i) letters += "\xD0\x9A";
+    write_file(d / (letters + ".art"), sample("sample_plain.art"));
+    RunResult cut = run_guarded(d.path, {letters + "\xD0\x9A", "out.gif"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err, "");
+    EXPECT_NE(cut.out.find(letters + ".ART to OUT.GIF\n"), std::string::npos) << cut.out;
+    EXPECT_TRUE(read_file(d / "out.gif") == reference_conversion("gif"));
+}
+
+TEST(SystemWildcardTraps, OnlyTheProgramsOwnGlobMatches) {
+    // Windows' own matching would take x.arts for *.ART (its short name is
+    // X~1.ART) and NODOT for *.*; the trailing dot of a typed name would be
+    // dropped by the system if the name ever reached it.
+    TempDir d;
+    for (const char* name : {"x.arts", "Y.ART", "NODOT"}) write_file(d / name, sample("sample_plain.art"));
+    RunResult art = run_guarded(d.path, {"*.ART"});
+    EXPECT_EQ(art.status, 0);
+    EXPECT_EQ(art.err, "");
+    EXPECT_NE(art.out.find("Y.ART to Y.WPG\n"), std::string::npos) << art.out;
+    EXPECT_NE(art.out.find(conversions_completed(1)), std::string::npos) << art.out;
+
+    TempDir e;
+    for (const char* name : {"Y.ART", "NODOT"}) write_file(e / name, sample("sample_plain.art"));
+    RunResult dotted = run_guarded(e.path, {"*.*", "OUT.TIF."});
+    EXPECT_EQ(dotted.status, 0);
+    EXPECT_EQ(dotted.err, "");
+    EXPECT_NE(dotted.out.find("Y.ART to OUT.TIF.WPG\n"), std::string::npos) << dotted.out;
+    EXPECT_NE(dotted.out.find(conversions_completed(1)), std::string::npos) << dotted.out;
+    EXPECT_EQ(list_dir(e.path), (std::vector<std::string>{"NODOT", "OUT.TIF.WPG", "Y.ART"}));
+}
+
+// A Unix path as Wine's drive Z: shows it.
+std::string on_drive_z(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return "Z:" + path;
+}
+
+TEST(WindowsNames, DriveLettersNameTheSameFiles) {
+    if (!testing_windows_build()) GTEST_SKIP() << "drive letters: only the Windows build has them";
+    TempDir d;
+    write_file(d / "PIC.ART", sample("sample_plain.art"));
+    const std::string input = on_drive_z(d.path) + "\\PIC.ART";
+    // By the full name with its drive, and relative to the drive's current
+    // directory, which is the run's.
+    RunResult full = run_guarded(d.path, {input, on_drive_z(d.path) + "\\FULL.TIF"});
+    EXPECT_EQ(full.status, 0);
+    EXPECT_EQ(full.err, "");
+    const std::string shown = to_upper_ascii(input) + " to " + to_upper_ascii(on_drive_z(d.path)) + "\\FULL.TIF\n";
+    EXPECT_NE(full.out.find(shown), std::string::npos) << full.out;
+    RunResult relative = run_guarded(d.path, {"Z:PIC.ART", "Z:REL.TIF"});
+    EXPECT_EQ(relative.status, 0);
+    EXPECT_EQ(relative.err, "");
+    EXPECT_NE(relative.out.find("Z:PIC.ART to Z:REL.TIF\n"), std::string::npos) << relative.out;
+    const Bytes reference = reference_conversion("tif");
+    EXPECT_TRUE(read_file(d / "FULL.TIF") == reference);
+    EXPECT_TRUE(read_file(d / "REL.TIF") == reference);
+}
+
+}  // namespace
