@@ -11,31 +11,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/platform.h"
-
-namespace {
-
-// A stream and the buffer it was given: glibc ignores the size asked of
-// setvbuf unless the caller supplies the buffer itself.
-struct OpenStream {
-    std::FILE* stream;
-    std::unique_ptr<char[]> buffer;
-};
-
-// At most two streams are open at a time: the input and the output.
-std::vector<OpenStream>& open_streams() {
-    static std::vector<OpenStream> streams;
-    return streams;
-}
+#include "platform/system_side.h"
 
 // Opens like fopen with "rb" or "wb", but never waits in the open: a FIFO
 // without a partner would hold it forever. The descriptor blocks again for
 // the reads and writes.
-std::FILE* open_without_waiting(const std::string& path, const char* mode) {
+std::FILE* open_system_stream(const std::string& path, const char* mode) {
     const bool writing = mode[0] == 'w';
     const int flags = (writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK;
     const int fd = ::open(path.c_str(), flags, 0666);
@@ -48,39 +32,6 @@ std::FILE* open_without_waiting(const std::string& path, const char* mode) {
         errno = failure;
     }
     return f;
-}
-
-}  // namespace
-
-std::FILE* open_stream(const std::string& path, const char* mode) {
-    errno = 0;
-    std::FILE* f = open_without_waiting(path, mode);
-    if (!f) return nullptr;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
-    if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
-    open_streams().push_back({f, std::move(buffer)});
-    return f;
-}
-
-int close_stream(std::FILE* stream) {
-    auto& streams = open_streams();
-    int result = std::fclose(stream);
-    for (auto it = streams.begin(); it != streams.end(); ++it) {
-        if (it->stream == stream) {
-            streams.erase(it);
-            break;
-        }
-    }
-    return result;
-}
-
-void close_all_streams() {
-    auto& streams = open_streams();
-    // Outputs were opened after inputs: close the newest first.
-    while (!streams.empty()) {
-        std::fclose(streams.back().stream);
-        streams.pop_back();
-    }
 }
 
 void prepare_process() {
@@ -164,7 +115,6 @@ std::string system_directory(const std::string& path) { return path.substr(0, pa
 namespace {
 
 constexpr unsigned char ESCAPE = 27;
-constexpr int ENTER = 13;
 // Bytes of one escape sequence arrive together; a gap this long ends it.
 constexpr int SEQUENCE_GAP_MS = 30;
 
@@ -259,14 +209,6 @@ bool more_bytes_follow() {
     return poll(&p, 1, SEQUENCE_GAP_MS) > 0 && (p.revents & POLLIN);
 }
 
-// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
-int continuation_count(int byte) {
-    if (byte >= 0xC0 && byte <= 0xDF) return 1;
-    if (byte >= 0xE0 && byte <= 0xEF) return 2;
-    if (byte >= 0xF0 && byte <= 0xF7) return 3;
-    return 0;
-}
-
 // A byte typed with the key arrives with it; waiting no longer than the gap
 // keeps a lone lead byte or escape from hanging the prompt.
 bool skip_arrived_byte() {
@@ -285,7 +227,7 @@ int read_key_bytes() {
         drain_arrived_bytes();
         return 0;
     }
-    int continuations = continuation_count(key);
+    int continuations = utf8_continuation_count(key);
     if (continuations > 0) {
         for (int i = 0; i < continuations && skip_arrived_byte(); ++i) {
         }
@@ -314,17 +256,8 @@ int read_terminal_key() {
     return key;
 }
 
-int read_piped_key() {
-    int key = read_byte();
-    if (key == 0) read_byte();  // the second code of an extended key
-    for (int i = continuation_count(key); i > 0 && read_byte() >= 0; --i) {
-    }
-    return key;
-}
-
 }  // namespace
 
 int read_key_without_echo() {
-    int key = isatty(STDIN_FILENO) ? read_terminal_key() : read_piped_key();
-    return key == '\n' ? ENTER : key;
+    return as_pager_key(isatty(STDIN_FILENO) ? read_terminal_key() : read_piped_key(read_byte));
 }

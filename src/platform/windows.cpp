@@ -13,11 +13,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system_side.h"
 
 namespace {
 
@@ -84,17 +83,6 @@ int errno_for(DWORD error) {
     }
 }
 
-// A stream and the buffer it was given, as on POSIX.
-struct OpenStream {
-    std::FILE* stream;
-    std::unique_ptr<char[]> buffer;
-};
-
-std::vector<OpenStream>& open_streams() {
-    static std::vector<OpenStream> streams;
-    return streams;
-}
-
 // A handle that closes itself.
 struct FileHandle {
     HANDLE handle;
@@ -148,34 +136,8 @@ void open_on_null_device_if_closed(std::FILE* stream, const char* mode) {
 
 }  // namespace
 
-std::FILE* open_stream(const std::string& path, const char* mode) {
-    errno = 0;
-    std::FILE* f = _wfopen(wide(path).c_str(), mode[0] == 'w' ? L"wb" : L"rb");
-    if (!f) return nullptr;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
-    if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
-    open_streams().push_back({f, std::move(buffer)});
-    return f;
-}
-
-int close_stream(std::FILE* stream) {
-    auto& streams = open_streams();
-    int result = std::fclose(stream);
-    for (auto it = streams.begin(); it != streams.end(); ++it) {
-        if (it->stream == stream) {
-            streams.erase(it);
-            break;
-        }
-    }
-    return result;
-}
-
-void close_all_streams() {
-    auto& streams = open_streams();
-    while (!streams.empty()) {
-        std::fclose(streams.back().stream);
-        streams.pop_back();
-    }
+std::FILE* open_system_stream(const std::string& path, const char* mode) {
+    return _wfopen(wide(path).c_str(), mode[0] == 'w' ? L"wb" : L"rb");
 }
 
 void prepare_process() {
@@ -282,16 +244,6 @@ std::string system_directory(const std::string& path) {
 
 namespace {
 
-constexpr int ENTER = 13;
-
-// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
-int continuation_count(int byte) {
-    if (byte >= 0xC0 && byte <= 0xDF) return 1;
-    if (byte >= 0xE0 && byte <= 0xEF) return 2;
-    if (byte >= 0xF0 && byte <= 0xF7) return 3;
-    return 0;
-}
-
 int read_byte() {
     unsigned char c;
     return _read(0, &c, 1) == 1 ? c : -1;
@@ -308,19 +260,11 @@ int read_console_key() {
     return key;
 }
 
-int read_piped_key() {
-    // Bytes as they are: text mode would fold CR LF into one key.
-    _setmode(0, _O_BINARY);
-    int key = read_byte();
-    if (key == 0) read_byte();  // the second code of an extended key
-    for (int i = continuation_count(key); i > 0 && read_byte() >= 0; --i) {
-    }
-    return key;
-}
-
 }  // namespace
 
 int read_key_without_echo() {
-    int key = is_console(STD_INPUT_HANDLE) ? read_console_key() : read_piped_key();
-    return key == '\n' ? ENTER : key;
+    if (is_console(STD_INPUT_HANDLE)) return as_pager_key(read_console_key());
+    // Bytes as they are: text mode would fold CR LF into one key.
+    _setmode(0, _O_BINARY);
+    return as_pager_key(read_piped_key(read_byte));
 }

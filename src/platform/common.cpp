@@ -1,0 +1,77 @@
+// The parts of the platform layer that both systems share: the list of open
+// streams with their buffers, and the pager's keys from a pipe.
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/system_side.h"
+
+namespace {
+
+// A stream and the buffer it was given: glibc ignores the size asked of
+// setvbuf unless the caller supplies the buffer itself.
+struct OpenStream {
+    std::FILE* stream;
+    std::unique_ptr<char[]> buffer;
+};
+
+// At most two streams are open at a time: the input and the output.
+std::vector<OpenStream>& open_streams() {
+    static std::vector<OpenStream> streams;
+    return streams;
+}
+
+}  // namespace
+
+std::FILE* open_stream(const std::string& path, const char* mode) {
+    errno = 0;
+    std::FILE* f = open_system_stream(path, mode);
+    if (!f) return nullptr;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
+    if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
+    open_streams().push_back({f, std::move(buffer)});
+    return f;
+}
+
+int close_stream(std::FILE* stream) {
+    auto& streams = open_streams();
+    int result = std::fclose(stream);
+    for (auto it = streams.begin(); it != streams.end(); ++it) {
+        if (it->stream == stream) {
+            streams.erase(it);
+            break;
+        }
+    }
+    return result;
+}
+
+void close_all_streams() {
+    auto& streams = open_streams();
+    // Outputs were opened after inputs: close the newest first.
+    while (!streams.empty()) {
+        std::fclose(streams.back().stream);
+        streams.pop_back();
+    }
+}
+
+int utf8_continuation_count(int byte) {
+    if (byte >= 0xC0 && byte <= 0xDF) return 1;
+    if (byte >= 0xE0 && byte <= 0xEF) return 2;
+    if (byte >= 0xF0 && byte <= 0xF7) return 3;
+    return 0;
+}
+
+int read_piped_key(int (*read_byte)()) {
+    int key = read_byte();
+    if (key == 0) read_byte();  // the second code of an extended key
+    for (int i = utf8_continuation_count(key); i > 0 && read_byte() >= 0; --i) {
+    }
+    return key;
+}
+
+int as_pager_key(int key) {
+    constexpr int ENTER = 13;
+    return key == '\n' ? ENTER : key;
+}

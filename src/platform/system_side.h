@@ -1,0 +1,21 @@
+// What each system's side of the platform layer gives the shared part
+// (common.cpp), and what the shared part gives both sides.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Opens `path` for reading ("rb") or writing ("wb") in binary mode, without
+// waiting on a FIFO; null with errno set on failure.
+std::FILE* open_system_stream(const std::string& path, const char* mode);
+
+// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
+int utf8_continuation_count(int byte);
+
+// One key from a pipe or file, one byte at a time from `read_byte` (-1 at
+// the end): byte 0 is an extended key whose second byte is dropped, and a
+// UTF-8 lead byte brings its continuation bytes.
+int read_piped_key(int (*read_byte)());
+
+// The key as the pager takes it: a line feed is Enter (13).
+int as_pager_key(int key);
