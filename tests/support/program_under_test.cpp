@@ -65,10 +65,11 @@ std::string program_for_shell() {
 
 bool testing_windows_build() {
 #if defined(_WIN32)
-    return true;
+    constexpr bool built_for_windows = true;
 #else
-    return ends_with(program_command().back(), WINDOWS_COMMAND_SUFFIX);
+    constexpr bool built_for_windows = false;
 #endif
+    return built_for_windows || ends_with(program_command().back(), WINDOWS_COMMAND_SUFFIX);
 }
 
 std::string unix_line_ends(std::string text) {
