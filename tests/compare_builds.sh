@@ -7,14 +7,28 @@
 #
 # Each binary runs in a fresh copy of the case's directory, always at the same
 # path and called by the same name, so the names in messages agree. Prints one
-# line per differing case with a short diff, then a summary line; the exit
-# status is 0 when every case is identical, 1 when some differ, 2 when the
-# comparison itself could not run.
+# line per differing case with a short diff, one per skipped case, then a
+# summary line; the exit status is 0 when every case compared is identical,
+# 1 when some differ, 2 when the comparison itself could not run.
 #
 # The inputs are the pictures of samples/ and pictures made by a small
 # generator built here from tests/support/fixtures.cpp. As root, the cases
 # of unreadable files run as user 65534 (setpriv), since root reads anything.
 # Needs c++, coreutils, findutils, diffutils and, as root, setpriv.
+#
+# Either binary may be a Windows build, a name ending in .exe, run as
+# `wine EXE` in the caller's environment: WINEPREFIX as given (none is made or
+# chosen here; it should exist already, or Wine's messages on making it show
+# as a difference), WINEDEBUG=-all and WINEDLLOVERRIDES="mscoree=;mshtml="
+# when unset. This script neither starts nor stops a wineserver: keep one
+# running for the prefix (scripts/wine-session start), and each run costs tens
+# of milliseconds instead of half a second. When either side is an .exe:
+#   - that side's standard output and error, written in text mode, have CR LF
+#     turned into LF before they are compared; output files never are;
+#   - the cases of the table "not for the Windows build" below run on neither
+#     side; each is printed once with its reason and counted in the summary;
+#   - a run that Wine failed to start (status 1, no output at all) runs again,
+#     twice at most, with a note on standard error.
 set -euo pipefail
 export LC_ALL=C
 umask 022
@@ -24,20 +38,42 @@ if [ $# -ne 2 ]; then
     exit 2
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+is_exe() { [[ $1 == *.[eE][xX][eE] ]]; }
+windows=0  # 1 when either side is a Windows build
 for binary in "$1" "$2"; do
-    if [ ! -f "$binary" ] || [ ! -x "$binary" ]; then
-        echo "compare_builds: not an executable file: $binary" >&2
+    if is_exe "$binary"; then
+        windows=1
+        # Wine needs no execute bit.
+        [ -f "$binary" ] && continue
+    elif [ -f "$binary" ] && [ -x "$binary" ]; then
+        continue
+    fi
+    echo "compare_builds: not an executable file: $binary" >&2
+    exit 2
+done
+if [ "$windows" -eq 1 ]; then
+    if ! command -v wine >/dev/null; then
+        echo "compare_builds: running a Windows build needs wine" >&2
         exit 2
     fi
-done
+    : "${WINEDEBUG=-all}"
+    : "${WINEDLLOVERRIDES=mscoree=;mshtml=}"
+    export WINEDEBUG WINEDLLOVERRIDES
+fi
 
 tmp=$(mktemp -d)
 trap 'chmod -R u+rwX "$tmp" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 # Reachable by user 65534 for the cases that run as that user.
 chmod 755 "$tmp"
 mkdir -m 755 "$tmp/bin" "$tmp/bin/old" "$tmp/bin/new" "$tmp/inputs" "$tmp/result"
-install -m 755 "$1" "$tmp/bin/old/pixshift"
-install -m 755 "$2" "$tmp/bin/new/pixshift"
+# Each side's binary is bin/SIDE/NAME, NAME pixshift or pixshift.exe; a run
+# goes through the link bin/NAME that leads to it.
+declare -A name_of
+for side in old new; do
+    if is_exe "$1"; then name_of[$side]=pixshift.exe; else name_of[$side]=pixshift; fi
+    install -m 755 "$1" "$tmp/bin/$side/${name_of[$side]}"
+    shift
+done
 work=$tmp/work
 limit=30  # seconds for one run
 
@@ -48,7 +84,7 @@ if [ "$(id -u)" -eq 0 ]; then
         exit 2
     fi
     drop=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    if ! "${drop[@]}" test -x "$tmp/bin/old/pixshift"; then
+    if ! "${drop[@]}" test -r "$tmp/bin/old/${name_of[old]}"; then
         echo "compare_builds: user 65534 cannot reach $tmp (set TMPDIR to a directory it can)" >&2
         exit 2
     fi
@@ -139,9 +175,37 @@ setup_many() {
     setup_putas PLAIN8.ART sub/INNER.ART
 }
 
+trim() {
+    local s=$1
+    s=${s#"${s%%[![:space:]]*}"}
+    echo "${s%"${s##*[![:space:]]}"}"
+}
+
+# ---------------------------------------------------------------- not for the Windows build
+# Skipped on both sides when either is an .exe: under Wine they differ for a
+# reason of the system, not of the program. Every name must be a case's.
+declare -A not_applicable
+while IFS='|' read -r name reason; do
+    name=$(trim "$name")
+    case $name in '' | '#'*) continue ;; esac
+    not_applicable[$name]=$(trim "$reason")
+done <<'EOF'
+# case name                      | reason
+unreadable input                 | user changes: the Wine prefix belongs to one user
+unreadable in a run              | user changes: the Wine prefix belongs to one user
+unlistable directory             | user changes: the Wine prefix belongs to one user
+output dir read-only             | user changes: the Wine prefix belongs to one user
+sample_plain.art fw on /dev/full | /dev/full: Wine's C runtime sets no errno when a put into the buffer fails its flush
+output links to picture          | Unix symbolic and hard links: Wine shows a link as the file it leads to
+output a directory               | the system's own numbers: Windows gives 13 for a directory and 2 for a path through a file
+output under a file              | the system's own numbers: Windows gives 13 for a directory and 2 for a path through a file
+EOF
+
 # ---------------------------------------------------------------- one case
 cases=0
 differing=0
+skipped=0
+declare -A case_names
 runner=()
 locked=0
 
@@ -165,8 +229,30 @@ snapshot() {
 }
 
 # run_side SIDE SETUP STDIN ARG...: one binary on one case; the results go to
-# result/SIDE.{out,err,rc,files}.
+# result/SIDE.{out,err,rc,files}. A Windows build that Wine failed to start
+# runs again, twice at most.
 run_side() {
+    local tries=1
+    run_side_once "$@"
+    while [ "$tries" -lt 3 ] && wine_did_not_start "$1"; do
+        echo "compare_builds: Wine did not start pixshift.exe for pixshift $(shown_args "${@:4}"); running it again" >&2
+        tries=$((tries + 1))
+        run_side_once "$@"
+    done
+}
+
+# Whether SIDE's run ended before its Windows program began: status 1 and no
+# output, where every run of pixshift here prints its banner first. Wine
+# without its preloader at times finds the fixed address of the shared user
+# data taken ("failed to map the shared user data: c0000018", shown only
+# when WINEDEBUG lets errors through).
+wine_did_not_start() {
+    local r=$tmp/result/$1
+    [ "${name_of[$1]}" = pixshift.exe ] && [ "$(<"$r.rc")" = 1 ] && [ ! -s "$r.out" ] &&
+        { [ ! -s "$r.err" ] || grep -q 'wine: failed to map the shared user data' "$r.err"; }
+}
+
+run_side_once() {
     local side=$1 setup=$2 input=$3
     shift 3
     local result=$tmp/result/$side stdin=/dev/null step steps words status=0
@@ -183,10 +269,15 @@ run_side() {
         printf '%b' "$input" >"$tmp/stdin"
         stdin=$tmp/stdin
     fi
-    ln -sfn "$side/pixshift" "$tmp/bin/pixshift"
-    timeout -k 5 "$limit" "${runner[@]}" "$tmp/bin/pixshift" "$@" <"$stdin" >"$result.out" 2>"$result.err" ||
+    local binary_name=${name_of[$side]} program
+    ln -sfn "$side/$binary_name" "$tmp/bin/$binary_name"
+    program=("$tmp/bin/$binary_name")
+    [ "$binary_name" = pixshift ] || program=(wine "${program[@]}")
+    timeout -k 5 "$limit" "${runner[@]}" "${program[@]}" "$@" <"$stdin" >"$result.out" 2>"$result.err" ||
         status=$?
     echo "$status" >"$result.rc"
+    # A Windows build's console messages end their lines in CR LF.
+    [ "$binary_name" = pixshift ] || sed -i -z 's/\r\n/\n/g' "$result.out" "$result.err"
     cd "$tmp"
     snapshot >"$result.files"
 }
@@ -214,6 +305,12 @@ run_case() {
     shift 3
     local r=$tmp/result what=()
     cases=$((cases + 1))
+    case_names[$name]=1
+    if [ "$windows" -eq 1 ] && [ -n "${not_applicable[$name]+set}" ]; then
+        skipped=$((skipped + 1))
+        echo "skipped: $name: pixshift $(shown_args "$@"): ${not_applicable[$name]}"
+        return 0
+    fi
     run_side old "$setup" "$input" "$@"
     run_side new "$setup" "$input" "$@"
     cmp -s "$r/old.out" "$r/new.out" || what+=(stdout)
@@ -229,12 +326,6 @@ run_case() {
     for stream in out err files; do
         cmp -s "$r/old.$stream" "$r/new.$stream" || short_diff "$stream"
     done
-}
-
-trim() {
-    local s=$1
-    s=${s#"${s%%[![:space:]]*}"}
-    echo "${s%"${s##*[![:space:]]}"}"
 }
 
 # ---------------------------------------------------------------- conversions
@@ -372,6 +463,19 @@ many *.* to /dev/full | many; link full.tif /dev/full      | -                | 
 many *.* missing dir  | many                               | -                | *.* nodir/
 EOF
 
+for name in "${!not_applicable[@]}"; do
+    if [ -z "${case_names[$name]+set}" ]; then
+        echo "compare_builds: the table \"not for the Windows build\" names no case: $name" >&2
+        exit 2
+    fi
+done
+if [ "$skipped" -gt 0 ]; then
+    summary="$cases cases: $((cases - differing - skipped)) identical"
+    [ "$differing" -eq 0 ] || summary+=", $differing differ"
+    echo "compare_builds: $summary, $skipped skipped for the Windows build (reasons above)"
+    [ "$differing" -eq 0 ] || exit 1
+    exit 0
+fi
 if [ "$differing" -eq 0 ]; then
     echo "compare_builds: $cases cases, all identical"
     exit 0

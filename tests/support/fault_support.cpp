@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/program_under_test.h"
-
 std::string shown_name(std::string name) {
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -51,16 +49,10 @@ RunResult run_guarded(const std::string& cwd, const std::vector<std::string>& ar
     std::vector<std::string> argv = {"timeout", "120"};
     if (as_nobody && geteuid() == 0)
         for (const char* a : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) argv.push_back(a);
-    if (binary.empty()) {
-        for (const std::string& word : program_command()) argv.push_back(word);
-    } else {
-        argv.push_back(binary);
-    }
+    if (binary.empty()) return run_program(argv, cwd, args);
+    argv.push_back(binary);
     argv.insert(argv.end(), args.begin(), args.end());
-    RunResult r = run_process(argv, cwd);
-    r.out = unix_line_ends(r.out);
-    r.err = unix_line_ends(r.err);
-    return r;
+    return run_process(argv, cwd);
 }
 
 std::string reachable_binary(const std::string& dir) {

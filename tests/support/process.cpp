@@ -78,14 +78,34 @@ RunResult run_process(const std::vector<std::string>& argv, const std::string& c
     return r;
 }
 
-RunResult run_pixshift(const std::string& cwd, const std::vector<std::string>& args,
-                       const std::string& input) {
-    std::vector<std::string> argv = program_command();
+namespace {
+
+// Wine without its preloader (Debian ships none) now and then fails to map
+// its shared user data at start (about one start in a few thousand) and
+// ends with status 1 before the program runs. Every run of pixshift prints
+// its banner first, so a run with status 1 and no output at all never began.
+bool program_never_started(const RunResult& r) { return r.status == 1 && r.out.empty() && r.err.empty(); }
+constexpr int WINDOWS_START_ATTEMPTS = 3;
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& prefix, const std::string& cwd,
+                      const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> argv = prefix;
+    for (const std::string& word : program_command()) argv.push_back(word);
     argv.insert(argv.end(), args.begin(), args.end());
     RunResult r = run_process(argv, cwd, input);
+    for (int attempt = 1; attempt < WINDOWS_START_ATTEMPTS && testing_windows_build() && program_never_started(r);
+         ++attempt)
+        r = run_process(argv, cwd, input);
     r.out = unix_line_ends(r.out);
     r.err = unix_line_ends(r.err);
     return r;
+}
+
+RunResult run_pixshift(const std::string& cwd, const std::vector<std::string>& args,
+                       const std::string& input) {
+    return run_program({}, cwd, args, input);
 }
 
 RunResult run_shell(const std::string& command, const std::string& cwd) {

@@ -20,8 +20,12 @@ struct RunResult {
 // (closed at its end), and captures both output streams.
 RunResult run_process(const std::vector<std::string>& argv, const std::string& cwd,
                       const std::string& input = "");
-// Runs the program under test (see program_under_test.h), with its line
-// ends made Unix ones.
+// Runs the program under test (see program_under_test.h) after the words of
+// `prefix` (a command that starts it, such as timeout), with its line ends
+// made Unix ones. A Windows build that Wine failed to start is started again.
+RunResult run_program(const std::vector<std::string>& prefix, const std::string& cwd,
+                      const std::vector<std::string>& args, const std::string& input = "");
+// The same without a prefix.
 RunResult run_pixshift(const std::string& cwd, const std::vector<std::string>& args,
                        const std::string& input = "");
 // Runs a command line with /bin/sh -c in `cwd`.
