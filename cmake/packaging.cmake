@@ -1,0 +1,70 @@
+# Packages made by CPack from this build (`cmake --build <dir> --target
+# package`): a Debian package on Linux, a zip archive on Windows. Included by
+# the top-level CMakeLists.txt after its install() rules.
+
+set(CPACK_PACKAGE_NAME pixshift)
+# The package version is the project's; the banner's "V2.1" is the program's own.
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "PIXSHIFT developers")
+set(CPACK_PACKAGE_CONTACT "PIXSHIFT developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "convert PFS: First Publisher pictures to WPG, TIFF, GIF, PCX, PNG and more")
+# Lines of at most 80 characters: CPack takes them as they are. An empty line
+# becomes the paragraph break of a Debian description.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+PIXSHIFT converts the monochrome pictures of the desktop-publishing program
+PFS: First Publisher into formats that today's programs open. It reads ART
+clip art (uncompressed or run-length packed), MAC files holding a 576x720
+MacPaint picture (bare or inside a MacBinary header) and the picture layer of
+PUB page files.
+
+It writes WordPerfect 5 graphics (WPG), uncompressed bilevel TIFF in Intel or
+Motorola byte order, Lotus Manuscript bitmaps (BIT, RLE, SCG), GEM IMG,
+GIF87a, PC Paintbrush PCX 5 and 1-bit grayscale PNG. Pictures are converted
+one scan line at a time, so any size converts in little memory, and wildcards
+convert whole directories in one run.]=])
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # Everything at the top of the archive, under pixshift-<version>-win64/:
+  # the program, README.txt and the manual as plain text, both with CRLF
+  # line ends. These rules belong to a component of their own that a plain
+  # `cmake --install` leaves alone, and the archive holds only that component.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};windows_zip;/")
+
+  find_program(PIXSHIFT_GROFF groff REQUIRED)
+  set(manual_text "${CMAKE_BINARY_DIR}/pixshift.txt")
+  set(readme_text "${CMAKE_BINARY_DIR}/README.txt")
+  set(windows_text_script "${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake")
+  add_custom_command(OUTPUT "${manual_text}"
+    COMMAND "${CMAKE_COMMAND}" "-DGROFF=${PIXSHIFT_GROFF}"
+            "-DMAN_PAGE=${PROJECT_SOURCE_DIR}/man/pixshift.1" "-DOUTPUT=${manual_text}"
+            -P "${windows_text_script}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/man/pixshift.1" "${windows_text_script}"
+    COMMENT "Rendering the manual page as text for Windows"
+    VERBATIM)
+  add_custom_command(OUTPUT "${readme_text}"
+    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${PROJECT_SOURCE_DIR}/README.md" "-DOUTPUT=${readme_text}"
+            -P "${windows_text_script}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/README.md" "${windows_text_script}"
+    COMMENT "Writing README.txt for Windows"
+    VERBATIM)
+  add_custom_target(windows_texts ALL DEPENDS "${manual_text}" "${readme_text}")
+
+  install(TARGETS pixshift RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  install(FILES "${readme_text}" "${manual_text}" DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+else()
+  include(GNUInstallDirs)
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # pixshift_<version>_<arch>.deb
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  # Depends: from dpkg-shlibdeps, under the Debian names of the libraries linked.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Man pages and large documents gzipped in the staging tree, as Debian has them.
+  set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb-compress-docs.cmake")
+endif()
+
+include(CPack)
