@@ -94,6 +94,11 @@ TEST(ParseArguments, TheCutOfATypedNameNeverSplitsAUtf8Character) {
         {std::string(59, 'n') + "\xC3\xBC", std::string(59, 'n')},  // starts after the cut
         {head + "\xA3\xB0", head + "\xA3"},                  // Latin-1 bytes: no sequence, cut at 59
         {std::string(56, 'n') + "\xC3\xBC\xE2\x82\xAC", std::string(56, 'n') + "\xC3\xBC"},  // the last of two
+        // A lead byte whose continuation bytes do not follow begins no
+        // character: the bytes before the cut stay.
+        {std::string(57, 'A') + "\xE2\x42XYZ", std::string(57, 'A') + "\xE2\x42"},
+        {std::string(57, 'A') + "\xE2\x82XYZ", std::string(57, 'A') + "\xE2\x82"},
+        {std::string(58, 'A') + "\xF0\x9F\x98", std::string(58, 'A') + "\xF0"},
     };
     for (const auto& c : cases) EXPECT_EQ(cut_typed_name(c.typed), c.kept) << c.typed;
 }

@@ -62,6 +62,21 @@ TEST(UnicodeNames, TypedNamesConvertAndTheCutKeepsWholeCharacters) {
     EXPECT_TRUE(read_file(d / "out.gif") == reference_conversion("gif"));
 }
 
+TEST(UnicodeNames, QuestionMarkMatchesOneCharacter) {
+    TempDir d;
+    write_file(d / umlaut_name, sample("sample_plain.art"));
+    write_file(d / "\xE7\x94\xBB\xE5\x83\x8F.mac", sample("sample_bare.mac"));  // 画像.mac
+    struct { const char* pattern; int converted; } cases[] = {
+        {"B?cher.art", 1}, {"??.mac", 1}, {"B??cher.art", 0}, {"???.mac", 0},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_guarded(d.path, {c.pattern, "/fg"});
+        EXPECT_EQ(r.status, 0) << c.pattern;
+        EXPECT_EQ(r.err, "") << c.pattern;
+        EXPECT_NE(r.out.find(conversions_completed(c.converted)), std::string::npos) << c.pattern << "\n" << r.out;
+    }
+}
+
 TEST(SystemWildcardTraps, OnlyTheProgramsOwnGlobMatches) {
     // Windows' own matching would take x.arts for *.ART (its short name is
     // X~1.ART) and NODOT for *.*; the trailing dot of a typed name would be

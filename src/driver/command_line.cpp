@@ -6,6 +6,7 @@
 
 #include "driver/file_names.h"
 #include "driver/report.h"
+#include "driver/utf8.h"
 
 const char* const banner_first_line =
     "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers";
@@ -107,23 +108,15 @@ int format_for_letter(char letter) {
     return FORMAT_NONE;
 }
 
-// How many bytes a UTF-8 sequence takes from its first byte; 1 for any
-// byte that starts none.
-static std::size_t sequence_length(unsigned char first) {
-    if (first >= 0xF0 && first <= 0xF7) return 4;
-    if (first >= 0xE0) return first <= 0xEF ? 3 : 1;
-    if (first >= 0xC0) return 2;
-    return 1;
-}
-
 std::string cut_typed_name(const std::string& arg) {
     if (arg.size() <= TYPED_NAME_LIMIT) return arg;
-    // A sequence starts at most 3 bytes before the cut; if one starting there
-    // runs past it, the cut moves to its start. Other bytes (a name in a
-    // single-byte code page) are cut where they fall.
+    // A character starts at most 3 bytes before the cut; if a valid UTF-8
+    // sequence starting there runs past it, the cut moves to its start.
+    // Other bytes (a name in a single-byte code page, or broken UTF-8) are
+    // cut where they fall.
     const std::size_t earliest = TYPED_NAME_LIMIT >= 3 ? TYPED_NAME_LIMIT - 3 : 0;
     for (std::size_t start = TYPED_NAME_LIMIT; start-- > earliest;) {
-        const std::size_t length = sequence_length(static_cast<unsigned char>(arg[start]));
+        const std::size_t length = character_length(arg, start);
         if (length > 1) return arg.substr(0, start + length > TYPED_NAME_LIMIT ? start : TYPED_NAME_LIMIT);
     }
     return arg.substr(0, TYPED_NAME_LIMIT);

@@ -6,21 +6,27 @@
 #include <cerrno>
 
 #include "driver/file_names.h"
+#include "driver/utf8.h"
 #include "platform/platform.h"
 
 bool name_matches(const std::string& pattern, const std::string& name) {
-    // Iterative matching with one backtrack point for the last "*".
+    // Iterative matching with one backtrack point for the last "*". The name
+    // is walked a character at a time, so "?" and "*" never take part of one.
     std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || to_lower_ascii(pattern[p]) == to_lower_ascii(name[n]))) {
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += character_length(name, n);
+        } else if (p < pattern.size() && to_lower_ascii(pattern[p]) == to_lower_ascii(name[n])) {
             ++p;
             ++n;
         } else if (star != std::string::npos) {
             p = star + 1;
-            n = ++resume;
+            resume += character_length(name, resume);
+            n = resume;
         } else {
             return false;
         }
