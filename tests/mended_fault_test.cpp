@@ -4,8 +4,11 @@
 // cannot be written, a file-size limit, and standard streams closed at the
 // start.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "support/fault_support.h"
 #include "support/process.h"
@@ -236,6 +239,58 @@ TEST(FifoOutput, WithAReaderStreamsWhatNeedsNoSeekAndReportsWhatDoes) {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "Error #29: Can't write image data: OUT.WPG\n");
         }
+    }
+}
+
+// A reader that goes away mid-picture fails the next write with EPIPE: the
+// run reports it like any failed write instead of dying by SIGPIPE with its
+// messages unsaid.
+TEST(FifoOutput, AReaderThatGoesAwayIsAFailedWrite) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    TempDir d;
+    // Noise, so that even PNG's output is larger than a pipe holds.
+    write_file(d / "pic.art", art_plain(make_noise(1024, 1024, 7)));
+    for (const char* name : {"out.tif", "out.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mkfifo((d / name).c_str(), 0644), 0);
+        // Not inherited: the program must not hold a reading end itself.
+        int reader = open((d / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        RunResult r;
+        std::thread run([&] { r = run_guarded(d.path, {"pic.art", name}); });
+        // The first bytes show that the program holds the writing end; then
+        // the reader leaves with the rest unread.
+        pollfd ready = {reader, POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 60000), 1);
+        close(reader);
+        run.join();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error #32: Can't write image data: " + shown_name(name) + "\n");
+        EXPECT_NE(r.out.find(" to " + shown_name(name) + "\n"), std::string::npos) << r.out;
+    }
+}
+
+// The same for standard output: a reader such as head that leaves early
+// does not stop the run in the middle of a picture; the conversions go on
+// and the lost messages are reported at the end.
+TEST(ClosedStandardStreams, AStandardOutputWhoseReaderLeftIsReportedAtTheEnd) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    TempDir d;
+    const Bytes picture = art_plain(make_test_picture(16, 1));
+    // More messages than the pipe and head's one read can hold, so that a
+    // write comes after head has gone.
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i) write_file(d / ("p" + std::to_string(10000 + i) + ".art"), picture);
+    std::vector<std::string> argv = {
+        "sh", "-c", "{ \"$0\" \"$@\" 'p*.art' /ft; echo \"$?\" >status; } | head -c 1 >/dev/null"};
+    for (const std::string& word : program_command()) argv.push_back(word);
+    RunResult r = run_process(argv, d.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(unix_line_ends(r.err), "Error #32: Can't write to standard output\n");
+    EXPECT_EQ(read_text(d / "status"), "1\n");
+    for (int i = 0; i < count; ++i) {
+        std::string name = "p" + std::to_string(10000 + i) + ".tif";
+        EXPECT_GT(read_file(d / name).size(), 0u) << name;
     }
 }
 

@@ -25,8 +25,8 @@ void close_all_streams();
 
 // Run first in main: opens standard streams that started closed on the null
 // device, so that a later file never takes their numbers and receives the
-// messages, and makes a file-size limit fail a write (EFBIG) instead of
-// ending the process.
+// messages, and makes a file-size limit or a pipe without a reader fail a
+// write (EFBIG, EPIPE) instead of ending the process.
 void prepare_process();
 
 // The program's arguments after its own name, as UTF-8 on every system.

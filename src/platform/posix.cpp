@@ -37,7 +37,11 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
 void prepare_process() {
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // A file-size limit and a reader that went away fail the write (EFBIG,
+    // EPIPE), which is reported like any failed write, instead of ending
+    // the process in the middle of a picture with its messages unsaid.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
