@@ -99,6 +99,51 @@ TEST(SystemWildcardTraps, OnlyTheProgramsOwnGlobMatches) {
     EXPECT_EQ(list_dir(e.path), (std::vector<std::string>{"NODOT", "OUT.TIF.WPG", "Y.ART"}));
 }
 
+TEST(SystemWildcardTraps, ListedNamesOpenTheFilesListed) {
+    // Windows reads NUL, CON and AUX as devices, whatever their extension,
+    // and drops a trailing space: a listed name must still reach its file.
+    for (const char* trap : {"NUL.MAC", "CON.ART", "SPACE.ART ", "AUX.ART"}) {
+        SCOPED_TRACE(trap);
+        TempDir d;
+        for (const char* name : {"A.ART", "Z.ART"}) write_file(d / name, sample("sample_plain.art"));
+        const bool is_mac = file_extension(trap) == "MAC";
+        write_file(d / trap, sample(is_mac ? "sample_bare.mac" : "sample_plain.art"));
+        RunResult r = run_guarded(d.path, {"*.*", "/fp"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find(conversions_completed(3)), std::string::npos) << r.out;
+        const std::string output = change_extension(file_node(trap), "PCX");
+        EXPECT_TRUE(read_file(d / output) == read_file(d / "A.PCX") || is_mac) << output;
+        EXPECT_GT(read_file(d / output).size(), 0u) << output;
+    }
+}
+
+TEST(SystemWildcardTraps, AnOutputNameTheSystemTrimsNeverReplacesAPicture) {
+    // Windows drops the trailing dots and spaces of a name, so "OTHER.ART. "
+    // is OTHER.ART there; a Linux file system keeps the name as typed.
+    const bool trims = testing_windows_build();
+    for (const char* typed : {"OTHER.ART. ", "OTHER.ART.  ", "other.Art. ", "OTHER.MAC. ", "OTHER.PUB. "}) {
+        SCOPED_TRACE(typed);
+        TempDir d;
+        write_file(d / "PIC.ART", sample("sample_plain.art"));
+        for (const char* picture : {"OTHER.ART", "other.Art", "OTHER.MAC", "OTHER.PUB"})
+            write_file(d / picture, sample("sample_packed.art"));
+        const Snapshot before = snapshot(d.path);
+        RunResult r = run_guarded(d.path, {"PIC.ART", typed});
+        EXPECT_EQ(r.status, 0);
+        if (trims) {
+            EXPECT_EQ(r.err, "Error #8105: Output would replace a picture: " + to_upper_ascii(typed) + "\n");
+            EXPECT_NE(r.out.find(conversions_completed(0)), std::string::npos) << r.out;
+            EXPECT_EQ(list_dir(d.path).size(), before.files.size());
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_NE(r.out.find(conversions_completed(1)), std::string::npos) << r.out;
+            EXPECT_GT(read_file(d / typed).size(), 0u);
+        }
+        expect_unchanged(d.path, before);
+    }
+}
+
 // A Unix path as Wine's drive Z: shows it.
 std::string on_drive_z(std::string path) {
     for (char& c : path)

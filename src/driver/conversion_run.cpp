@@ -71,7 +71,8 @@ bool is_picture_of(const std::string& directory, const FileIdentity& target) {
     if (list_directory(directory, entries) != 0) return false;
     FileIdentity identity;
     for (const DirectoryEntry& entry : entries)
-        if (names_a_picture(entry.name) && identity_of(directory + entry.name, identity) && identity == target)
+        if (names_a_picture(entry.name) && identity_of(entry_path(directory, entry.name), identity) &&
+            identity == target)
             return true;
     return false;
 }
@@ -109,13 +110,21 @@ MatchNames name_match(const RunState& run, const std::string& match) {
     return names;
 }
 
+// The output as the system gets it. One named after a match takes the
+// match's name as listed, which the system must not read as a device or
+// trim; a typed one goes to the system as typed.
+std::string output_system_path(const DerivedOutput& derived) {
+    if (!derived.named_after_match) return system_path(derived.output_name);
+    return entry_path(system_path(file_directory(derived.output_name)), file_node(derived.output_name));
+}
+
 // Whether the output may be created: not the input itself, and no picture
 // by its name or through a link.
 Failure check_output(std::FILE* in, const MatchNames& names, const std::string& output_path) {
     if (same_file(in, output_path)) return skipped(ERR_SAME_FILE, REPLACES_INPUT, ShownName::Output);
     // A shell expands an unquoted *.ART into names, the second of which then
     // reads as the output name: never write over an existing picture file.
-    if ((names_a_picture(names.derived.output_name) && file_exists(output_path)) ||
+    if ((names_a_picture(name_the_system_keeps(output_path)) && file_exists(output_path)) ||
         link_reaches_picture(output_path, system_path(names.search_directory)))
         return skipped(ERR_REPLACES_PICTURE, REPLACES_PICTURE, ShownName::Output);
     return {};
@@ -128,13 +137,13 @@ Failure convert_match(RunState& run, const MatchNames& names, const std::string&
     if (!names_a_picture(names.input)) return SKIPPED_SILENTLY;
     const std::string extension = to_lower_ascii(file_extension(names.input));
 
-    std::FILE* in = open_stream(system_path(names.input), "rb");
+    std::FILE* in = open_stream(entry_path(system_path(names.search_directory), match), "rb");
     if (!in) return fatal(errno, CANT_USE, ShownName::Input);
     Picture picture;
     if (Failure f = read_picture_header(in, extension == "art", extension == "pub", settings.x_density,
                                         settings.y_density, picture))
         return f;
-    const std::string output_path = system_path(names.derived.output_name);
+    const std::string output_path = output_system_path(names.derived);
     if (Failure f = check_output(in, names, output_path)) return f;
     std::FILE* out = open_stream(output_path, "wb");
     if (!out) return fatal(errno, CANT_USE, ShownName::Output);
@@ -170,17 +179,20 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
     DerivedOutput d;
     if (conversion_count > 0) {
         d.format = previous.format;
+        d.named_after_match = true;
         d.output_name = change_to_supplied_extension(
             make_path(file_directory(previous.output_name), match), output_formats[d.format].extension);
         return d;
     }
     const std::string& typed = settings.output_name;
     if (typed.empty()) {
+        d.named_after_match = true;
         d.output_name = change_to_supplied_extension(input_name, output_formats[DEFAULT_FORMAT].extension);
     } else {
         std::string node = file_node(typed);
         std::string extension = file_extension(typed);
-        d.output_name = is_wildcard_or_empty(node) ? make_path(file_directory(typed), match) : typed;
+        d.named_after_match = is_wildcard_or_empty(node);
+        d.output_name = d.named_after_match ? make_path(file_directory(typed), match) : typed;
         d.output_name = is_wildcard_or_empty(extension)
                             ? change_to_supplied_extension(d.output_name, output_formats[DEFAULT_FORMAT].extension)
                             : change_extension(d.output_name, extension);

@@ -17,6 +17,7 @@
 struct DerivedOutput {
     std::string output_name;  // as the file system gets it ("\" not yet mapped)
     int format = DEFAULT_FORMAT;
+    bool named_after_match = false;  // its last component comes from the match's name, not typed
 };
 
 // The output name and format for one match. Until the first conversion

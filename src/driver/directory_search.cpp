@@ -63,7 +63,7 @@ int start_search(const std::string& pattern, DirectorySearch& search) {
         if (!name_matches(node, name)) continue;
         // The listing's own type saves a look for the common case.
         const bool regular = entry.type == EntryType::Regular ||
-                             (entry.type == EntryType::Unsure && is_regular_file(directory + name));
+                             (entry.type == EntryType::Unsure && is_regular_file(entry_path(directory, name)));
         if (regular) search.matches.push_back(std::move(entry.name));
     }
     std::sort(search.matches.begin(), search.matches.end());

@@ -36,6 +36,18 @@ void prepare_process();
 // Windows both are separators already.
 [[nodiscard]] std::string system_path(std::string name);
 
+// The path of an entry of a listed directory (a system path, "" or ending
+// in a separator): the name goes to the system as listed. On Windows it is
+// a full path the system takes as it is ("\\?\"), so that a listed NUL.MAC
+// is that file and not the null device, and "A.ART " is not A.ART.
+[[nodiscard]] std::string entry_path(const std::string& directory, const std::string& name);
+
+// The name under which the system keeps the file a path opens: on Windows
+// the full path with the trailing dots and spaces of its last component
+// dropped, as the system drops them ("OTHER.ART. " is OTHER.ART); on POSIX
+// the path itself.
+[[nodiscard]] std::string name_the_system_keeps(const std::string& path);
+
 // What the listing says of an entry: a regular file, something else, or
 // not known without a look (a link, or a file system that gives no type).
 enum class EntryType { Regular, Other, Unsure };

@@ -54,6 +54,10 @@ std::string system_path(std::string name) {
     return name;
 }
 
+std::string entry_path(const std::string& directory, const std::string& name) { return directory + name; }
+
+std::string name_the_system_keeps(const std::string& path) { return path; }
+
 bool is_regular_file(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

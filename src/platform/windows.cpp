@@ -165,6 +165,50 @@ std::vector<std::string> program_arguments(int, char**) {
 
 std::string system_path(std::string name) { return name; }
 
+namespace {
+
+// A path the system takes verbatim: no device names, no dropped trailing
+// dots or spaces, no length limit.
+constexpr wchar_t VERBATIM_PREFIX[] = L"\\\\?\\";
+constexpr wchar_t VERBATIM_UNC_PREFIX[] = L"\\\\?\\UNC\\";
+constexpr wchar_t NETWORK_PREFIX[] = L"\\\\";
+
+bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The full path the system makes of a name: the current directory and drive
+// filled in, "/" turned into "\", and the last component's trailing dots
+// and spaces dropped.
+std::wstring full_path(const std::wstring& name) {
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return name;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return name;
+    full.resize(length);
+    return full;
+}
+
+std::wstring verbatim_directory(const std::string& directory) {
+    std::wstring path = wide(directory);
+    if (!starts_with(path, VERBATIM_PREFIX)) {
+        path = full_path(path.empty() ? L"." : path);
+        path = starts_with(path, NETWORK_PREFIX) ? VERBATIM_UNC_PREFIX + path.substr(2) : VERBATIM_PREFIX + path;
+    }
+    if (path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+}  // namespace
+
+std::string entry_path(const std::string& directory, const std::string& name) {
+    return narrow(verbatim_directory(directory).c_str()) + name;
+}
+
+std::string name_the_system_keeps(const std::string& path) {
+    const std::wstring name = wide(path);
+    return starts_with(name, VERBATIM_PREFIX) ? path : narrow(full_path(name).c_str());
+}
+
 bool is_regular_file(const std::string& path) {
     FileHandle file = open_for_information(path, true);
     BY_HANDLE_FILE_INFORMATION info;
