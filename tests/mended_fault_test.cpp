@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "support/fault_support.h"
@@ -84,6 +85,53 @@ TEST(LinkedOutputs, ALinkThatReachesAPictureIsRefusedAndADanglingOneIsFollowed) 
         if (!*c.created) {
             expect_unchanged(d.path, before);
         }
+    }
+}
+
+// A hard link among the outputs may lead to a picture of a directory that
+// cannot be listed: the guard cannot know, so it refuses, whether the
+// directory is a drop box (write and search, no read) or its listing fails
+// part-way. Run without root's privileges, which read every directory.
+TEST(LinkedOutputs, ALinkIntoADirectoryThatCannotBeListedIsRefused) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    REQUIRE_TOOL("setpriv");
+    struct Case {
+        const char* label;
+        mode_t directory_mode;
+        bool listing_fails_part_way;
+    } cases[] = {{"drop box", 0333, false}, {"input/output error part-way", 0777, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir d;
+        std::string binary = reachable_binary(d.path);
+        const std::string preload = d / "failing_listing.so";
+        write_file(preload, read_file(FAILING_LISTING_LIBRARY));
+        write_file(d / "B.ART", sample("sample_plain.art"));
+        ASSERT_EQ(mkdir((d / "o").c_str(), 0755), 0);
+        for (const char* name : {"A.ART", "C.ART", "D.MAC"}) write_file(d / ("o/" + std::string(name)), sample("sample_bare.mac"));
+        ASSERT_EQ(link((d / "o/D.MAC").c_str(), (d / "o/NEW.TIF").c_str()), 0);
+        chmod((d / "o/D.MAC").c_str(), 0666);
+        const Snapshot before = snapshot(d / "o");
+        chmod((d / "o").c_str(), c.directory_mode);
+        std::vector<std::string> argv = {"timeout", "120"};
+        if (geteuid() == 0)
+            for (const char* a : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) argv.push_back(a);
+        argv.push_back("env");
+        if (c.listing_fails_part_way) {
+            const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+            argv.push_back("LD_PRELOAD=" + preload);
+            argv.push_back("PIXSHIFT_FAILING_LISTING=o/");
+            // The sanitizers' runtime must otherwise come first.
+            argv.push_back(std::string("ASAN_OPTIONS=") + (sanitizer_options ? sanitizer_options : "") +
+                           ":verify_asan_link_order=0");
+        }
+        for (const std::string& word : {binary, std::string("B.ART"), std::string("o/NEW.TIF")}) argv.push_back(word);
+        RunResult r = run_process(argv, d.path);
+        chmod((d / "o").c_str(), 0755);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "Error #8105: Output would replace a picture: O/NEW.TIF\n");
+        EXPECT_NE(r.out.find(conversions_completed(0)), std::string::npos) << r.out;
+        expect_unchanged(d / "o", before);
     }
 }
 

@@ -4,8 +4,11 @@
 #include "driver/conversion_run.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "driver/directory_search.h"
 #include "driver/file_names.h"
@@ -18,11 +21,6 @@ namespace {
 
 constexpr std::uint16_t DEFAULT_DENSITY = 72;
 
-struct RunState {
-    const Settings& settings;
-    DerivedOutput output;
-    long conversion_count = 0;
-};
 
 // The names shown in messages: upper-cased, letters a-z only.
 struct ShownNames {
@@ -64,17 +62,39 @@ bool file_exists(const std::string& path) {
     return identity_of(path, identity);
 }
 
-// True when a picture file of `directory` ("" for the current one) is the
-// file with this identity.
-bool is_picture_of(const std::string& directory, const FileIdentity& target) {
+// The picture files of one directory as the guard knows them: their
+// identities, sorted, or the number of a listing that failed.
+struct KnownPictures {
+    int listing_failure = 0;
+    std::vector<FileIdentity> identities;
+};
+
+// Each directory the guard looks at is identified once per run, so a run
+// over thousands of linked outputs stays linear; the run forgets them when
+// it creates a file with a picture's name itself.
+using PictureDirectories = std::map<std::string, KnownPictures>;
+
+const KnownPictures& pictures_of(PictureDirectories& known, const std::string& directory) {
+    auto [place, added] = known.try_emplace(directory);
+    KnownPictures& pictures = place->second;
+    if (!added) return pictures;
     std::vector<DirectoryEntry> entries;
-    if (list_directory(directory, entries) != 0) return false;
+    pictures.listing_failure = list_directory(directory, entries);
     FileIdentity identity;
     for (const DirectoryEntry& entry : entries)
-        if (names_a_picture(entry.name) && identity_of(entry_path(directory, entry.name), identity) &&
-            identity == target)
-            return true;
-    return false;
+        if (names_a_picture(entry.name) && identity_of(entry_path(directory, entry.name), identity))
+            pictures.identities.push_back(identity);
+    std::sort(pictures.identities.begin(), pictures.identities.end());
+    return pictures;
+}
+
+// True when a picture file of `directory` ("" for the current one) is the
+// file with this identity, or may be: a directory that cannot be listed
+// cannot vouch for its files, and the guard never fails open.
+bool may_be_picture_of(PictureDirectories& known, const std::string& directory, const FileIdentity& target) {
+    const KnownPictures& pictures = pictures_of(known, directory);
+    return pictures.listing_failure != 0 ||
+           std::binary_search(pictures.identities.begin(), pictures.identities.end(), target);
 }
 
 // An existing output that is a symbolic link, or one of several hard links,
@@ -82,16 +102,24 @@ bool is_picture_of(const std::string& directory, const FileIdentity& target) {
 // its own name or as a picture of the search directory or the output's
 // directory. A hard link to a picture in a third directory is not found.
 // A dangling link replaces nothing.
-bool link_reaches_picture(const std::string& output_path, const std::string& search_directory) {
+bool link_reaches_picture(PictureDirectories& known, const std::string& output_path,
+                          const std::string& search_directory) {
     const PathKind kind = path_kind(output_path);
     if (kind != PathKind::SymbolicLink && kind != PathKind::OneOfSeveralLinks) return false;
     FileIdentity target;
     if (!identity_of(output_path, target)) return false;
     if (kind == PathKind::SymbolicLink && names_a_picture(resolved_path(output_path))) return true;
     const std::string output_directory = system_directory(output_path);
-    return is_picture_of(search_directory, target) ||
-           (output_directory != search_directory && is_picture_of(output_directory, target));
+    return may_be_picture_of(known, search_directory, target) ||
+           (output_directory != search_directory && may_be_picture_of(known, output_directory, target));
 }
+
+struct RunState {
+    const Settings& settings;
+    DerivedOutput output;
+    long conversion_count = 0;
+    PictureDirectories pictures;
+};
 
 // The names of one match: as the file system gets them, and as shown.
 struct MatchNames {
@@ -120,12 +148,12 @@ std::string output_system_path(const DerivedOutput& derived) {
 
 // Whether the output may be created: not the input itself, and no picture
 // by its name or through a link.
-Failure check_output(std::FILE* in, const MatchNames& names, const std::string& output_path) {
+Failure check_output(RunState& run, std::FILE* in, const MatchNames& names, const std::string& output_path) {
     if (same_file(in, output_path)) return skipped(ERR_SAME_FILE, REPLACES_INPUT, ShownName::Output);
     // A shell expands an unquoted *.ART into names, the second of which then
     // reads as the output name: never write over an existing picture file.
     if ((names_a_picture(name_the_system_keeps(output_path)) && file_exists(output_path)) ||
-        link_reaches_picture(output_path, system_path(names.search_directory)))
+        link_reaches_picture(run.pictures, output_path, system_path(names.search_directory)))
         return skipped(ERR_REPLACES_PICTURE, REPLACES_PICTURE, ShownName::Output);
     return {};
 }
@@ -144,9 +172,10 @@ Failure convert_match(RunState& run, const MatchNames& names, const std::string&
                                         settings.y_density, picture))
         return f;
     const std::string output_path = output_system_path(names.derived);
-    if (Failure f = check_output(in, names, output_path)) return f;
+    if (Failure f = check_output(run, in, names, output_path)) return f;
     std::FILE* out = open_stream(output_path, "wb");
     if (!out) return fatal(errno, CANT_USE, ShownName::Output);
+    if (names_a_picture(name_the_system_keeps(output_path))) run.pictures.clear();
     if (Failure f = convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
                                  settings.option_number, out, print_picture_report, &names.shown))
         return f;
@@ -299,7 +328,7 @@ Failure convert_file(const Picture& picture, const OutputFormat& format, bool re
 }
 
 int run_conversions(const Settings& settings) {
-    RunState run{settings, {}, 0};
+    RunState run{settings, {}, 0, {}};
     DirectorySearch search;
     if (!settings.input_name.empty()) {
         if (int listing = start_search(settings.input_name, search))

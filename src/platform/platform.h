@@ -3,6 +3,7 @@
 // names the system gets, the keyboard, and the process's start-up.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -70,7 +71,7 @@ struct DirectoryEntry {
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t index = 0;
-    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
 };
 
 // The identity of the file a stream reads, or of the file a path names
