@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ostream>
 #include <vector>
 
 #include "support/process.h"
@@ -92,10 +94,15 @@ struct TerminalSession {
         return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     }
 
-    int exit_status() {
+    // The status as waitpid gives it.
+    int wait_status() {
         int st = 0;
         waitpid(pid, &st, 0);
         pid = -1;
+        return st;
+    }
+    int exit_status() {
+        int st = wait_status();
         return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
 };
@@ -188,6 +195,65 @@ TEST(TerminalPager, KeyAfterStopAndContinueIsOneUnechoedKey) {
     // key: its page, then "q" ends the help.
     EXPECT_EQ(t.screen.substr(t.screen.rfind(resumed) + resumed.size(), 1), "\r") << t.screen;
     EXPECT_EQ(count_of(t.screen, prompt), 2) << t.screen;
+}
+
+// A signal at the prompt whose default action ends the process ends the
+// program as that signal, and the terminal has its line editing and echo
+// back. The shell execs the program, so the session's process is the program
+// itself, and writes no core file.
+struct EndingSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndingSignal& s, std::ostream* os) { *os << "SIG" << s.name << " (" << s.number << ")"; }
+
+std::vector<EndingSignal> ending_signals() {
+    return {{"USR1", SIGUSR1},     {"USR2", SIGUSR2},   {"ALRM", SIGALRM}, {"XCPU", SIGXCPU},
+            {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"TERM", SIGTERM}, {"HUP", SIGHUP},
+            {"INT", SIGINT},       {"QUIT", SIGQUIT},   {"ABRT", SIGABRT}, {"SEGV", SIGSEGV},
+            {"RTMIN", SIGRTMIN},   {"RTMAX", SIGRTMAX}};
+}
+
+std::string described(int wait_status) {
+    if (WIFSIGNALED(wait_status)) return "ended by signal " + std::to_string(WTERMSIG(wait_status));
+    if (WIFEXITED(wait_status)) return "exited with status " + std::to_string(WEXITSTATUS(wait_status));
+    return "wait status " + std::to_string(wait_status);
+}
+
+class TerminalPagerSignal : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(TerminalPagerSignal, EndsTheProgramAsThatSignalAndRestoresTheTerminal) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    const EndingSignal& sig = GetParam();
+    TerminalSession t("ulimit -c 0; exec " + program_for_shell());
+    ASSERT_TRUE(t.wait_for(prompt));
+    ASSERT_TRUE(t.wait_for_key_mode()) << "the pager never had the terminal in key mode";
+    ASSERT_EQ(kill(t.pid, sig.number), 0);
+    EXPECT_EQ(described(t.wait_status()), "ended by signal " + std::to_string(sig.number));
+    EXPECT_TRUE(t.in_line_mode()) << "terminal left in key mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, TerminalPagerSignal, testing::ValuesIn(ending_signals()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A signal the parent set to be ignored (nohup's SIGHUP, SIGINT and SIGQUIT
+// of a background job) stays ignored at the prompt: the key after it still
+// ends the help as usual. The signal is made pending before the key is
+// written, so it reaches the program first.
+TEST(TerminalPager, SignalIgnoredByTheParentStaysIgnoredAtThePrompt) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    for (const EndingSignal& sig : {EndingSignal{"HUP", SIGHUP}, EndingSignal{"INT", SIGINT},
+                                    EndingSignal{"QUIT", SIGQUIT}, EndingSignal{"USR1", SIGUSR1}}) {
+        SCOPED_TRACE(sig.name);
+        TerminalSession t(std::string("ulimit -c 0; trap '' ") + sig.name + "; exec " + program_for_shell());
+        ASSERT_TRUE(t.wait_for(prompt));
+        ASSERT_TRUE(t.wait_for_key_mode()) << "the pager never had the terminal in key mode";
+        ASSERT_EQ(kill(t.pid, sig.number), 0);
+        ASSERT_TRUE(t.press("q"));
+            EXPECT_EQ(described(t.wait_status()), "exited with status 0");
+        EXPECT_TRUE(t.in_line_mode()) << "terminal left in key mode";
+    }
 }
 
 struct MultiByteKey {

@@ -10,7 +10,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <iterator>
 #include <vector>
 
 #include "platform/platform.h"
@@ -133,15 +132,40 @@ volatile std::sig_atomic_t terminal_changed = 0;
 // terminal again only then.
 volatile std::sig_atomic_t awaiting_key = 0;
 
-// These give the terminal back and then take their default action.
-constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr std::size_t RESTORING_COUNT = std::size(restoring_signals);
-struct sigaction restoring_action;
-
-struct PreviousHandlers {
-    struct sigaction restoring[RESTORING_COUNT];
-    struct sigaction resuming;
+// Every catchable signal whose default action ends the process; the
+// real-time ones, numbered only at run time, come on top.
+constexpr int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
 };
+
+// The signals whose handler gives the terminal back and then takes their
+// default action: those that end the process, and SIGTSTP, after which the
+// continue takes the terminal again.
+template <typename Visit>
+void for_each_restoring_signal(Visit visit) {
+    for (int sig : ending_signals) visit(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
+#endif
+    visit(SIGTSTP);
+}
+
+struct sigaction restoring_action;
+// The restoring signals whose handler is in place: only those still at their
+// default, so a signal the parent ignores (nohup's SIGHUP, and SIGPIPE and
+// SIGXFSZ, which the program ignores itself) stays ignored.
+sigset_t caught_signals;
+struct sigaction previous_resuming;
 
 void enter_key_mode() {
     terminal_changed = 1;
@@ -170,37 +194,44 @@ void resume_at_prompt(int) {
     if (!awaiting_key) return;
     int saved_errno = errno;
     enter_key_mode();
-    sigaction(SIGTSTP, &restoring_action, nullptr);
+    if (sigismember(&caught_signals, SIGTSTP) == 1) sigaction(SIGTSTP, &restoring_action, nullptr);
     errno = saved_errno;
 }
 
-// The handlers block one another, so a continue cannot take the terminal again
-// between a fatal signal's restoring and its default action.
-sigset_t prompt_signal_mask() {
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (int sig : restoring_signals) sigaddset(&mask, sig);
-    sigaddset(&mask, SIGCONT);
-    return mask;
+bool at_default(int sig) {
+    struct sigaction current;
+    return sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+           current.sa_handler == SIG_DFL;
 }
 
-void install_prompt_handlers(PreviousHandlers& previous) {
+void install_prompt_handlers() {
+    sigemptyset(&caught_signals);
+    for_each_restoring_signal([](int sig) {
+        if (at_default(sig)) sigaddset(&caught_signals, sig);
+    });
+    // The handlers block one another, so a continue cannot take the terminal
+    // again between a fatal signal's restoring and its default action.
+    sigset_t mask = caught_signals;
+    sigaddset(&mask, SIGCONT);
+
     restoring_action = {};
     restoring_action.sa_handler = restore_and_reraise;
-    restoring_action.sa_mask = prompt_signal_mask();
-    for (std::size_t i = 0; i < RESTORING_COUNT; ++i)
-        sigaction(restoring_signals[i], &restoring_action, &previous.restoring[i]);
+    restoring_action.sa_mask = mask;
+    for_each_restoring_signal([](int sig) {
+        if (sigismember(&caught_signals, sig) == 1) sigaction(sig, &restoring_action, nullptr);
+    });
 
     struct sigaction resuming = {};
     resuming.sa_handler = resume_at_prompt;
-    resuming.sa_mask = prompt_signal_mask();
-    sigaction(SIGCONT, &resuming, &previous.resuming);
+    resuming.sa_mask = mask;
+    sigaction(SIGCONT, &resuming, &previous_resuming);
 }
 
-void remove_prompt_handlers(const PreviousHandlers& previous) {
-    for (std::size_t i = 0; i < RESTORING_COUNT; ++i)
-        sigaction(restoring_signals[i], &previous.restoring[i], nullptr);
-    sigaction(SIGCONT, &previous.resuming, nullptr);
+void remove_prompt_handlers() {
+    for_each_restoring_signal([](int sig) {
+        if (sigismember(&caught_signals, sig) == 1) std::signal(sig, SIG_DFL);
+    });
+    sigaction(SIGCONT, &previous_resuming, nullptr);
 }
 
 int read_byte() {
@@ -251,8 +282,7 @@ int read_terminal_key() {
     key_terminal.c_cc[VMIN] = 1;
     key_terminal.c_cc[VTIME] = 0;
 
-    PreviousHandlers previous;
-    install_prompt_handlers(previous);
+    install_prompt_handlers();
     awaiting_key = 1;
     enter_key_mode();
 
@@ -260,7 +290,7 @@ int read_terminal_key() {
 
     awaiting_key = 0;
     restore_terminal();
-    remove_prompt_handlers(previous);
+    remove_prompt_handlers();
     return key;
 }
 

@@ -22,6 +22,8 @@ const NotApplicable windows_build_cases[] = {
     {"TerminalPager.InterruptAtThePrompt*", "a pseudo-terminal: a Windows program reads keys from a console"},
     {"TerminalPager.KeyAfterStopAndContinue*", "job control: Windows has no stop and continue"},
     {"TerminalPager.Utf8KeyEndsTheHelp*", "a pseudo-terminal: a Windows program reads keys from a console"},
+    {"TerminalPager.SignalIgnoredByTheParent*", "a pseudo-terminal and POSIX signals: Windows has neither"},
+    {"EndingSignals/TerminalPagerSignal.*", "a pseudo-terminal and POSIX signals: Windows has neither"},
     {"FifoOutput.*", "FIFOs: Windows has none in its file system"},
     {"NonRegularEntries.*", "FIFOs and Unix links among the entries: Windows has no FIFOs"},
     {"FileSizeLimit.*", "a file-size limit: SIGXFSZ is POSIX, and it ends Wine itself"},
