@@ -14,7 +14,8 @@
 
 namespace {
 
-// A 5 x 7 font for the few letters the samples need; '#' is ink.
+// A 5 x 7 font for the letters the samples draw; '#' is ink. A letter
+// without a glyph fails the generator.
 struct Glyph {
     char letter;
     const char* rows[7];
@@ -24,6 +25,7 @@ constexpr Glyph font[] = {
     {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
     {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
     {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
     {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
     {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
     {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ### "}},
@@ -39,18 +41,24 @@ constexpr Glyph font[] = {
     {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
     {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
     {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+    {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
     {' ', {"     ", "     ", "     ", "     ", "     ", "     ", "     "}},
 };
 
 const Glyph* glyph_for(char c) {
     for (const Glyph& g : font)
         if (g.letter == c) return &g;
-    return &font[sizeof font / sizeof font[0] - 1];
+    return nullptr;
 }
 
-void draw_text(Bitmap& b, int x0, int y0, int scale, const char* text) {
+// False, with a message, when a letter of `text` has no glyph.
+bool draw_text(Bitmap& b, int x0, int y0, int scale, const char* text) {
     for (int i = 0; text[i]; ++i) {
         const Glyph* g = glyph_for(text[i]);
+        if (!g) {
+            std::fprintf(stderr, "make_samples: the font has no '%c' for \"%s\"\n", text[i], text);
+            return false;
+        }
         for (int gy = 0; gy < 7; ++gy)
             for (int gx = 0; gx < 5; ++gx)
                 if (g->rows[gy][gx] == '#')
@@ -60,6 +68,7 @@ void draw_text(Bitmap& b, int x0, int y0, int scale, const char* text) {
                             if (x >= 0 && y >= 0 && x < b.width && y < b.height) b.at(x, y) = 1;
                         }
     }
+    return true;
 }
 
 void draw_border(Bitmap& b, int thickness) {
@@ -86,21 +95,27 @@ void draw_face(Bitmap& b, int cx, int cy, int r) {
         }
 }
 
-Bitmap art_picture(int width, int height, const char* text) {
+// A picture, and whether all its lettering could be drawn.
+struct Drawn {
+    Bitmap picture;
+    bool complete;
+};
+
+Drawn art_picture(int width, int height, const char* text) {
     Bitmap b(width, height);
     draw_border(b, 2);
     draw_face(b, height / 2, height / 2, height / 2 - 8);
-    draw_text(b, height, height / 2 - 7, 2, text);
-    return b;
+    const bool complete = draw_text(b, height, height / 2 - 7, 2, text);
+    return {b, complete};
 }
 
-Bitmap page_picture(const char* text) {
+Drawn page_picture(const char* text) {
     Bitmap b(576, 720);
     draw_border(b, 6);
-    draw_text(b, 60, 60, 6, text);
+    bool complete = draw_text(b, 60, 60, 6, text);
     draw_face(b, 288, 400, 200);
-    draw_text(b, 100, 660, 4, "PIXSHIFT");
-    return b;
+    complete &= draw_text(b, 100, 660, 4, "PIXSHIFT");
+    return {b, complete};
 }
 
 bool save(const std::string& path, const Bytes& data) {
@@ -118,11 +133,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    bool ok = save(dir + "/sample_plain.art", art_plain(art_picture(229, 101, "PLAIN ART")));
-    ok &= save(dir + "/sample_packed.art", art_packed(art_picture(300, 120, "PACKED ART"), 150, 150));
-    ok &= save(dir + "/sample_bare.mac", macpaint(page_picture("MACPAINT"), false));
-    ok &= save(dir + "/sample_macbin.mac", macpaint(page_picture("MACBINARY"), true));
-    ok &= save(dir + "/sample_page.pub", pub_page(page_picture("PUB PAGE")));
+    const Drawn plain = art_picture(229, 101, "PLAIN ART");
+    const Drawn packed = art_picture(300, 120, "PACKED ART");
+    const Drawn bare = page_picture("MACPAINT");
+    const Drawn macbin = page_picture("MACBINARY");
+    const Drawn page = page_picture("PUB PAGE");
+    for (const Drawn* d : {&plain, &packed, &bare, &macbin, &page})
+        if (!d->complete) return 1;
+    bool ok = save(dir + "/sample_plain.art", art_plain(plain.picture));
+    ok &= save(dir + "/sample_packed.art", art_packed(packed.picture, 150, 150));
+    ok &= save(dir + "/sample_bare.mac", macpaint(bare.picture, false));
+    ok &= save(dir + "/sample_macbin.mac", macpaint(macbin.picture, true));
+    ok &= save(dir + "/sample_page.pub", pub_page(page.picture));
     if (!ok) {
         std::perror("make_samples");
         return 1;

@@ -1,5 +1,5 @@
 // The pictures shipped in samples/ are exactly what their generator makes,
-// and each converts.
+// their lettering is whole, and each converts.
 #include "support/process.h"
 #include "support/program_under_test.h"
 #include "support/support.h"
@@ -9,10 +9,26 @@ namespace {
 const char* const sample_names[] = {"sample_plain.art", "sample_packed.art", "sample_bare.mac",
                                     "sample_macbin.mac", "sample_page.pub"};
 
+std::string sample_generator() {
+    const std::string binary = pixshift_binary();
+    return binary.substr(0, binary.rfind('/') + 1) + "make_samples";
+}
+
+// The generator fails on a letter its font has no glyph for, rather than
+// leaving a gap in a word; it draws every word of every sample.
+TEST(Samples, GeneratorHasAGlyphForEveryLetterItDraws) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    const std::string generator = sample_generator();
+    if (!file_exists(generator)) GTEST_SKIP() << "make_samples not built beside pixshift";
+    TempDir d;
+    RunResult r = run_process({generator, d.path}, ".");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(Samples, ShippedFilesAreWhatTheGeneratorMakes) {
     SKIP_WHERE_NOT_APPLICABLE();
-    std::string binary = pixshift_binary();
-    std::string generator = binary.substr(0, binary.rfind('/') + 1) + "make_samples";
+    const std::string generator = sample_generator();
     if (!file_exists(generator)) GTEST_SKIP() << "make_samples not built beside pixshift";
     TempDir d;
     ASSERT_EQ(run_process({generator, d.path}, ".").status, 0);

@@ -42,6 +42,7 @@ const NotApplicable windows_build_cases[] = {
     {"ArchiveRecipeTest.*", "the recipes run the pixshift on PATH, the Linux build"},
     {"InstallTest.*", "installs the Linux build"},
     {"Samples.ShippedFilesAreWhatTheGeneratorMakes", "runs the Linux build's sample generator"},
+    {"Samples.GeneratorHasAGlyphForEveryLetterItDraws", "runs the Linux build's sample generator"},
 };
 
 bool ends_with(const std::string& text, const std::string& tail) {
