@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows that pixshift's memory does not grow with the picture: converts a
-# 20000 x 20000 run-length ART picture to WPG and prints its peak resident
-# set (GNU time's "Maximum resident set size") beside that of a 100 x 100
-# one. The two should differ by less than 1 MB. Prints figures only.
+# 20000 x 20000 run-length ART picture to every format and prints each peak
+# resident set (GNU time's "Maximum resident set size") beside that of a
+# 100 x 100 one. The two should differ by less than 1 MB. Prints figures only.
 #
 #   bench/memory.sh        (BENCH_WORK: where the pictures go, default /dev/shm)
 set -euo pipefail
@@ -17,13 +17,15 @@ cmake --build "$build" -j"$(nproc)" --target pixshift >/dev/null
 c++ -O2 -std=c++20 -I"$root/tests" "$root/bench/make_inputs.cpp" "$root/tests/support/fixtures.cpp" \
     -o "$build/make_inputs"
 
-# Names are given relative to the work directory: an argument that begins
-# with "/" is a switch to pixshift.
+# Names are given relative to the work directory, so the typed names stay
+# short: pixshift cuts a typed name at 59 characters.
 cd "$work"
 
-peak_rss() {  # INPUT OUTPUT: prints the peak RSS in KiB of one conversion to WPG
+formats=("WPG /fw" "TIFF /ft" "PCX /fp" "GEM IMG /fi" "GIF /fg" "Manuscript B /fb" "Manuscript R /fr1" "PNG /fn")
+
+peak_rss() {  # INPUT OUTPUT SWITCH: prints the peak RSS in KiB of one conversion
     rm -f "$2"
-    if ! /usr/bin/time -v -o time.txt "$build/pixshift" "$1" "$2" /fw >pixshift.txt 2>&1; then
+    if ! /usr/bin/time -v -o time.txt "$build/pixshift" "$1" "$2" "$3" >pixshift.txt 2>&1; then
         cat pixshift.txt >&2
         exit 1
     fi
@@ -33,10 +35,13 @@ peak_rss() {  # INPUT OUTPUT: prints the peak RSS in KiB of one conversion to WP
 "$build/make_inputs" noise 100 100 7 - small.art
 "$build/make_inputs" noise 20000 20000 7 - large.art
 
-small=$(peak_rss small.art small.wpg)
-large=$(peak_rss large.art large.wpg)
-printf '%-26s %12s %14s\n' "picture" "input bytes" "peak RSS KiB"
-printf '%-26s %12s %14s\n' "100 x 100 ArtPacked" "$(stat -c %s small.art)" "$small"
-printf '%-26s %12s %14s\n' "20000 x 20000 ArtPacked" "$(stat -c %s large.art)" "$large"
-printf 'difference: %d KiB\n' $((large - small))
+printf 'ArtPacked inputs: 100 x 100 in %s bytes, 20000 x 20000 in %s bytes\n' \
+    "$(stat -c %s small.art)" "$(stat -c %s large.art)"
+printf '%-18s %14s %14s %12s\n' "peak RSS KiB" "100 x 100" "20000 x 20000" "difference"
+for format in "${formats[@]}"; do
+    switch=${format##* }
+    small=$(peak_rss small.art small.out "$switch")
+    large=$(peak_rss large.art large.out "$switch")
+    printf '%-18s %14s %14s %12d\n' "${format% *}" "$small" "$large" $((large - small))
+done
 cd / && rm -rf "$work"
