@@ -40,6 +40,8 @@ std::string case_name(const DiskFullCase& c) {
     return name;
 }
 
+void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << case_name(c); }
+
 class DiskFull : public ::testing::TestWithParam<DiskFullCase> {};
 
 TEST_P(DiskFull, EveryInputKindReportsErrno28NamingTheOutput) {
@@ -203,6 +205,8 @@ struct LinkCase {
     const char* name;
     int (*make)(const char* target, const char* link);
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class SameFileThroughALink : public ::testing::TestWithParam<LinkCase> {};
 

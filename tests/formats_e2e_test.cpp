@@ -3,9 +3,7 @@
 // exactly the pixels it was given. One table of writers and pictures, and
 // each format's decoders as its columns.
 #include <cstdio>
-#include <iterator>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "output_decoders.h"
@@ -310,11 +308,27 @@ const ProgramFormat program_formats[] = {
     {"bit", "/fb", FORMAT_BIT, 0},   {"rle_runs", "/fr1", FORMAT_RLE, 1},  {"png", "/fn", FORMAT_PNG, 0},
 };
 
-class EveryFormat : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+struct FormatRun {
+    const ProgramFormat* format;
+    bool reverse;
+};
+
+std::string run_name(const FormatRun& run) { return std::string(run.format->name) + (run.reverse ? "_reverse" : ""); }
+
+void PrintTo(const FormatRun& run, std::ostream* os) { *os << run_name(run); }
+
+std::vector<FormatRun> format_runs() {
+    std::vector<FormatRun> runs;
+    for (const ProgramFormat& f : program_formats)
+        for (bool reverse : {false, true}) runs.push_back({&f, reverse});
+    return runs;
+}
+
+class EveryFormat : public ::testing::TestWithParam<FormatRun> {};
 
 TEST_P(EveryFormat, EveryInputKindDecodesExactly) {
-    const ProgramFormat& f = program_formats[std::get<0>(GetParam())];
-    const bool reverse = std::get<1>(GetParam());
+    const ProgramFormat& f = *GetParam().format;
+    const bool reverse = GetParam().reverse;
     const std::vector<OutsideDecoder> decoders = outside_decoders(f.format);
     for (const OutsideDecoder& d : decoders)
         for (const char* tool : d.tools) REQUIRE_TOOL(tool);
@@ -342,12 +356,8 @@ TEST_P(EveryFormat, EveryInputKindDecodesExactly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, EveryFormat,
-    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(program_formats))), ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(program_formats[std::get<0>(info.param)].name) + (std::get<1>(info.param) ? "_reverse" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::ValuesIn(format_runs()),
+                         [](const auto& info) { return run_name(info.param); });
 
 TEST(TiffOutput, TiffinfoWarnsOfNothingAndShowsTheDensities) {
     REQUIRE_TOOL("tiffinfo");

@@ -31,6 +31,8 @@ struct UnpackCase {
     int next_byte;  // the byte the next line starts with, -1 for end of file
 };
 
+void PrintTo(const UnpackCase& c, std::ostream* os) { *os << c.name; }
+
 class UnpackRow : public ::testing::TestWithParam<UnpackCase> {};
 
 TEST_P(UnpackRow, DecodesAndLeavesTheStreamAtTheNextCode) {

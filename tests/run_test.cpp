@@ -140,6 +140,8 @@ struct NamingRun {
     std::string shown;                        // "FROM to TO" lines
 };
 
+void PrintTo(const NamingRun& c, std::ostream* os) { *os << c.name; }
+
 class Naming : public ::testing::TestWithParam<NamingRun> {};
 
 TEST_P(Naming, OutputNamesAndMessages) {
@@ -282,6 +284,8 @@ struct FatalCase {
     std::string error;
     Left left;
 };
+
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 
 class Fatal : public ::testing::TestWithParam<FatalCase> {};
 

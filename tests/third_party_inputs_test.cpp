@@ -63,7 +63,8 @@ TEST_P(ArtFromOtherTools, ImageMagickArtConvertsExactly) {
     expect_art_from_tool_converts_exactly("convert x.pbm ART:x.art", GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ArtFromOtherTools, ::testing::Values(1, 7, 8, 9, 16, 17, 100, 2041));
+INSTANTIATE_TEST_SUITE_P(Widths, ArtFromOtherTools, ::testing::Values(1, 7, 8, 9, 16, 17, 100, 2041),
+                         [](const auto& info) { return "width_" + std::to_string(info.param); });
 
 TEST(MacPaintFromNetpbm, ConvertsToThePixelsItCameFrom) {
     REQUIRE_TOOL("pbmtomacp");
