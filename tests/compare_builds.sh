@@ -195,7 +195,6 @@ unreadable input                 | user changes: the Wine prefix belongs to one 
 unreadable in a run              | user changes: the Wine prefix belongs to one user
 unlistable directory             | user changes: the Wine prefix belongs to one user
 output dir read-only             | user changes: the Wine prefix belongs to one user
-sample_plain.art fw on /dev/full | /dev/full: Wine's C runtime sets no errno when a put into the buffer fails its flush
 output links to picture          | Unix symbolic and hard links: Wine shows a link as the file it leads to
 output a directory               | the system's own numbers: Windows gives 13 for a directory and 2 for a path through a file
 output under a file              | the system's own numbers: Windows gives 13 for a directory and 2 for a path through a file

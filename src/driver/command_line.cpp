@@ -154,13 +154,13 @@ ParseResult parse_arguments(const std::vector<std::string>& args, Settings& sett
 void show_help(KeyReader read_key) {
     for (const char* entry : help_lines) {
         if (*entry) {
-            std::printf("%s\n", entry);
+            print("%s\n", entry);
             continue;
         }
-        std::printf("\nMore Help? [Y]/N: ");
+        print("\nMore Help? [Y]/N: ");
         flush_standard_output();
         int key = read_key();
-        std::printf("\r                 \r");
+        print("\r                 \r");
         if (key != 'y' && key != 'Y' && key != 13 && key != 10) break;
     }
     flush_standard_output();

@@ -30,12 +30,12 @@ struct ShownNames {
 
 void print_picture_report(const ImageInfo& info, const void* context) {
     const ShownNames& names = *static_cast<const ShownNames*>(context);
-    std::printf("First Publisher %dx%d file:\n%s to %s\n", static_cast<std::int16_t>(info.width),
-                static_cast<std::int16_t>(info.height), names.input.c_str(), names.output.c_str());
+    print("First Publisher %dx%d file:\n%s to %s\n", static_cast<std::int16_t>(info.width),
+          static_cast<std::int16_t>(info.height), names.input.c_str(), names.output.c_str());
     std::uint32_t w = std::uint32_t{info.width} * 1000u / info.x_density;
     std::uint32_t h = std::uint32_t{info.height} * 1000u / info.y_density;
-    std::printf("\"Natural\" picture size is %u.%03uW x %u.%03uH inches.\n", w / 1000, w % 1000,
-                h / 1000, h % 1000);
+    print("\"Natural\" picture size is %u.%03uW x %u.%03uH inches.\n", w / 1000, w % 1000, h / 1000,
+          h % 1000);
 }
 
 bool is_wildcard_or_empty(const std::string& s) { return s.empty() || has_wildcard(s); }
@@ -341,6 +341,6 @@ int run_conversions(const Settings& settings) {
             if (int status = report_failure(failure, names.shown)) return status;
         }
     }
-    std::printf("%ld conversion(s) completed.\n", run.conversion_count);
+    print("%ld conversion(s) completed.\n", run.conversion_count);
     return 0;
 }

@@ -1,5 +1,4 @@
 // pixshift: converts PFS: First Publisher pictures into other bilevel formats.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,13 +7,13 @@
 #include "driver/report.h"
 #include "platform/platform.h"
 
-static void print_banner() { std::printf("%s\n\n", banner_first_line); }
+static void print_banner() { print("%s\n\n", banner_first_line); }
 
 static int run(const std::vector<std::string>& args) {
     Settings settings;
     ParseResult parsed = parse_arguments(args, settings);
     switch (parsed.outcome) {
-    case ParseOutcome::Version: std::printf("%s\n", banner_first_line); return 0;
+    case ParseOutcome::Version: print("%s\n", banner_first_line); return 0;
     case ParseOutcome::Help: print_banner(); show_help(read_key_without_echo); return 0;
     case ParseOutcome::UnknownSwitch:
         print_banner();

@@ -1,12 +1,17 @@
-// Error reports. Every failure is one line "Error #%d: %s%s" on the error
-// stream; a fatal one also closes every open stream (outputs keep what was
-// written) and gives exit status 1.
+// Messages and error reports. Messages go to standard output; every failure
+// is one line "Error #%d: %s%s" on the error stream; a fatal one also closes
+// every open stream (outputs keep what was written) and gives exit status 1.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "driver/image_info.h"
+
+// The program's one way of writing to standard output: text formatted as by
+// printf, UTF-8 with "\n" ending its lines. A failed write is kept for
+// finish_standard_output.
+[[gnu::format(printf, 1, 2)]] void print(const char* format, ...);
 
 void report_error(int number, const char* text, const std::string& name);
 

@@ -1,5 +1,6 @@
 // The parts of the platform layer that both systems share: the list of open
-// streams with their buffers, and the pager's keys from a pipe.
+// streams with their buffers, the checked seek and text output, and the
+// pager's keys from a pipe.
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -54,6 +55,30 @@ void close_all_streams() {
         std::fclose(streams.back().stream);
         streams.pop_back();
     }
+}
+
+namespace {
+
+// Whether `call` on `stream` failed: it said so, or it raised the stream's
+// error indicator. The Windows C runtime's fseek and printf write out what
+// the stream holds, raise the indicator when that fails, set errno and still
+// report success. An indicator raised by an earlier call is no new failure.
+template <typename Call>
+bool failed_on(std::FILE* stream, Call call) {
+    const bool failed_before = std::ferror(stream) != 0;
+    errno = 0;
+    const bool said_so = call();
+    return said_so || (!failed_before && std::ferror(stream) != 0);
+}
+
+}  // namespace
+
+int seek_stream(std::FILE* stream, long offset) {
+    return failed_on(stream, [&] { return std::fseek(stream, offset, SEEK_SET) != 0; }) ? -1 : 0;
+}
+
+bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
+    return !failed_on(stream, [&] { return std::vfprintf(stream, format, arguments) < 0; });
 }
 
 int utf8_continuation_count(int byte) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,6 +24,19 @@ int close_stream(std::FILE* stream);
 
 // Closes every stream still open, the newest first.
 void close_all_streams();
+
+// Moves an output stream to `offset` bytes from its start, writing out what
+// it holds first. Returns 0, or -1 with errno as the failure left it (0 when
+// the system set none): a failed write of the held bytes fails the move, as
+// on POSIX, also where the C runtime's fseek reports success.
+[[nodiscard]] int seek_stream(std::FILE* stream, long offset);
+
+// Writes text formatted as by printf, UTF-8 with "\n" ending its lines, to
+// standard output or the error stream. False when the write failed, with
+// errno as the failure left it (0 when the system set none), also where the
+// C runtime reports success: a failure is reported by the call it happens in.
+[[nodiscard, gnu::format(printf, 2, 0)]] bool print_text(std::FILE* stream, const char* format,
+                                                         std::va_list arguments);
 
 // Run first in main: opens standard streams that started closed on the null
 // device, so that a later file never takes their numbers and receives the

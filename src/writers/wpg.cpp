@@ -58,6 +58,7 @@
 #include <utility>
 
 #include "driver/byte_order.h"
+#include "platform/platform.h"
 #include "writers/equal_neighbours.h"
 #include "writers/writer_kit.h"
 
@@ -140,16 +141,14 @@ Status finish_bitmap_record(std::FILE* out) {
     errno = 0;
     const long end = std::ftell(out);
     const int tell_errno = errno;
-    errno = 0;
-    if (std::fseek(out, record_start, SEEK_SET) != 0) return write_failure_status();
+    if (seek_stream(out, record_start) != 0) return write_failure_status();
     if (end == -1) {
         errno = tell_errno;
         return write_failure_status();
     }
     const std::int32_t length = static_cast<std::int32_t>(end) - data_start + BITMAP_FIELDS_SIZE;
     if (Status s = record_header(BITMAP_RECORD, length, true, out)) return s;
-    errno = 0;
-    if (std::fseek(out, end, SEEK_SET) != 0) return write_failure_status();
+    if (seek_stream(out, end) != 0) return write_failure_status();
     return 0;
 }
 

@@ -59,14 +59,18 @@ RefusingStream::~RefusingStream() {
 
 std::FILE* open_full_device(bool buffered) {
 #if defined(__linux__)
-    if (buffered) return open_stream("/dev/full", "wb");
-    std::FILE* stream = std::fopen("/dev/full", "wb");
+    const char* const full_device = "/dev/full";
+#elif defined(_WIN32)
+    // Under Wine drive Z: is the Unix root; Windows itself has no such file.
+    const char* const full_device = "Z:\\dev\\full";
+#else
+    const char* const full_device = nullptr;
+#endif
+    if (!full_device) return nullptr;
+    if (buffered) return open_stream(full_device, "wb");
+    std::FILE* stream = std::fopen(full_device, "wb");
     if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
-#else
-    (void)buffered;
-    return nullptr;
-#endif
 }
 
 void close_full_device(std::FILE* stream) {

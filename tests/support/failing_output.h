@@ -29,9 +29,9 @@ struct RefusingStream {
     std::FILE* out = nullptr;
 };
 
-// The full device (/dev/full), opened as the driver opens an output (its
-// own 8192-byte buffer) or, with `buffered` false, unbuffered: every write
-// that reaches the device fails with ENOSPC.
+// The full device (/dev/full; Z:\dev\full under Wine), opened as the driver
+// opens an output (its own 8192-byte buffer) or, with `buffered` false,
+// unbuffered: every write that reaches the device fails with ENOSPC.
 std::FILE* open_full_device(bool buffered);
 void close_full_device(std::FILE* stream);
 
