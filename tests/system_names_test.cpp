@@ -1,8 +1,11 @@
 // Names that each system treats in its own way: letters beyond ASCII, which
-// must convert and show as UTF-8 on both builds, and the Windows traps (the
-// system's wildcards, which also match 8.3 short names and names without a
-// dot; a trailing dot, which Windows drops; drive letters).
+// must convert and show as UTF-8 on both builds, on a terminal's screen as in
+// redirected bytes, and the Windows traps (the system's wildcards, which also
+// match 8.3 short names and names without a dot; a trailing dot, which
+// Windows drops; drive letters).
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/file_names.h"
@@ -75,6 +78,90 @@ TEST(UnicodeNames, QuestionMarkMatchesOneCharacter) {
         EXPECT_EQ(r.err, "") << c.pattern;
         EXPECT_NE(r.out.find(conversions_completed(c.converted)), std::string::npos) << c.pattern << "\n" << r.out;
     }
+}
+
+// A terminal that shows what a command writes: a detached tmux session of its
+// own, 120 columns wide, whose screen is read back as text.
+class TerminalScreen {
+public:
+    explicit TerminalScreen(const std::string& dir) : socket_(dir + "/tmux.socket") {}
+    ~TerminalScreen() { (void)tmux({"kill-server"}); }
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    // Runs `command` with /bin/sh in `cwd`; it must not end, or the screen goes.
+    bool start(const std::string& cwd, const std::string& command) {
+        return tmux({"new-session", "-d", "-x", "120", "-y", "40", "-c", cwd, command}).status == 0;
+    }
+
+    // The lines on the screen up to the last one that is not blank, once
+    // `last_line` shows among them or the time is up.
+    std::string wait_for(const std::string& last_line, int timeout_ms = 30000) {
+        std::string text;
+        for (int waited = 0; waited <= timeout_ms; waited += 100) {
+            text = tmux({"capture-pane", "-p"}).out;
+            text.erase(text.find_last_not_of('\n') + 1);
+            text += '\n';
+            if (text.find("\n" + last_line + "\n") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return text;
+    }
+
+private:
+    // In a UTF-8 locale, so that Wine writes UTF-8 to the terminal and tmux
+    // reads it so.
+    RunResult tmux(const std::vector<std::string>& words) const {
+        std::vector<std::string> argv = {"env", "LANG=C.UTF-8", "tmux", "-S", socket_, "-f", "/dev/null"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        return run_process(argv, ".");
+    }
+
+    std::string socket_;
+};
+
+const std::string kanji_stem = "\xE7\x94\xBB\xE5\x83\x8F";  // 画像
+
+// The messages of a conversion of kanji_stem.art and of the run refused as
+// its own output, with `line_end` ending each line.
+std::string kanji_messages(const std::string& line_end, bool refused) {
+    std::string text = refused ? banner_line + "\n"
+                               : banner_line + "\nFirst Publisher 229x101 file:\n" + kanji_stem + ".ART to " +
+                                     kanji_stem + ".TIF\n\"Natural\" picture size is 3.180W x 1.402H inches.\n";
+    text += conversions_completed(refused ? 0 : 1);
+    std::string lines;
+    for (char c : text) lines += c == '\n' ? line_end : std::string(1, c);
+    return lines;
+}
+
+TEST(UnicodeNames, ShowRightOnATerminalScreen) {
+    REQUIRE_TOOL("tmux");
+    TempDir d;
+    write_file(d / (kanji_stem + ".art"), sample("sample_plain.art"));
+    const std::string program = program_for_shell();
+    const std::string input = shell_quote(kanji_stem + ".art");
+    TerminalScreen terminal(d.path);
+    ASSERT_TRUE(terminal.start(d.path, program + " " + input + " " + shell_quote(kanji_stem + ".tif") +
+                                           "; converted=$?; " + program + " " + input + " " + input +
+                                           "; echo \"statuses $converted $?\"; exec sleep 600"));
+    const std::string screen = terminal.wait_for("statuses 0 0");
+    EXPECT_EQ(screen, kanji_messages("\n", false) + banner_line + "\nError #8104: Output would replace input: " +
+                          kanji_stem + ".ART\n" + conversions_completed(0) + "statuses 0 0\n");
+    EXPECT_TRUE(read_file(d / (kanji_stem + ".tif")) == reference_conversion("tif"));
+}
+
+TEST(UnicodeNames, RedirectedMessagesAreUtf8BytesWithTheSystemsLineEnds) {
+    TempDir d;
+    write_file(d / (kanji_stem + ".art"), sample("sample_plain.art"));
+    const std::string line_end = testing_windows_build() ? "\r\n" : "\n";
+    RunResult converted = run_program_bytes({}, d.path, {kanji_stem + ".art", kanji_stem + ".tif"});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.out, kanji_messages(line_end, false));
+    EXPECT_EQ(converted.err, "");
+    RunResult refused = run_program_bytes({}, d.path, {kanji_stem + ".art", kanji_stem + ".art"});
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.out, kanji_messages(line_end, true));
+    EXPECT_EQ(refused.err, "Error #8104: Output would replace input: " + kanji_stem + ".ART" + line_end);
 }
 
 TEST(SystemWildcardTraps, OnlyTheProgramsOwnGlobMatches) {

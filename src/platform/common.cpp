@@ -77,7 +77,7 @@ int seek_stream(std::FILE* stream, long offset) {
     return failed_on(stream, [&] { return std::fseek(stream, offset, SEEK_SET) != 0; }) ? -1 : 0;
 }
 
-bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
+bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments) {
     return !failed_on(stream, [&] { return std::vfprintf(stream, format, arguments) < 0; });
 }
 

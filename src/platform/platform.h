@@ -32,9 +32,13 @@ void close_all_streams();
 [[nodiscard]] int seek_stream(std::FILE* stream, long offset);
 
 // Writes text formatted as by printf, UTF-8 with "\n" ending its lines, to
-// standard output or the error stream. False when the write failed, with
-// errno as the failure left it (0 when the system set none), also where the
-// C runtime reports success: a failure is reported by the call it happens in.
+// standard output or the error stream: into a Windows console as UTF-16
+// through WriteConsoleW, "\n" becoming CR LF, so that every name shows
+// whatever the console's font and code page; anywhere else as the stream's
+// bytes (on Windows in text mode, with CR LF). False when the write failed,
+// with errno as the failure left it (0 when the system set none), also where
+// the C runtime reports success: a failure is reported by the call it
+// happens in.
 [[nodiscard, gnu::format(printf, 2, 0)]] bool print_text(std::FILE* stream, const char* format,
                                                          std::va_list arguments);
 

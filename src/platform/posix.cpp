@@ -33,6 +33,10 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
     return f;
 }
 
+bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
+    return print_bytes(stream, format, arguments);
+}
+
 void prepare_process() {
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);

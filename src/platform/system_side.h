@@ -2,12 +2,17 @@
 // (common.cpp), and what the shared part gives both sides.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 // Opens `path` for reading ("rb") or writing ("wb") in binary mode, without
 // waiting on a FIFO; null with errno set on failure.
 std::FILE* open_system_stream(const std::string& path, const char* mode);
+
+// Writes formatted text to the stream as bytes, as vfprintf does; false
+// when the write failed, as for print_text.
+[[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
 int utf8_continuation_count(int byte);

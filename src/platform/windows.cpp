@@ -12,6 +12,7 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <vector>
 
@@ -311,4 +312,63 @@ int read_key_without_echo() {
     // Bytes as they are: text mode would fold CR LF into one key.
     _setmode(0, _O_BINARY);
     return as_pager_key(read_piped_key(read_byte));
+}
+
+// ---- Messages: text for a console goes to it as UTF-16, so that every name
+// shows whatever the console's code page and font; the C runtime would hand
+// the console the UTF-8 bytes one at a time.
+
+namespace {
+
+// The console a stream writes to, or null when it writes anywhere else.
+HANDLE console_of(std::FILE* stream) {
+    const int fd = _fileno(stream);
+    if (fd < 0) return nullptr;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// The text the format makes, with CR LF ending its lines, as in text mode.
+std::string console_text(const char* format, std::va_list arguments) {
+    std::va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = _vscprintf(format, measuring);
+    va_end(measuring);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    _vsnprintf(text.data(), text.size(), format, arguments);
+    text.resize(static_cast<std::size_t>(length));
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
+bool write_console(HANDLE console, const std::wstring& text) {
+    const wchar_t* at = text.data();
+    DWORD left = static_cast<DWORD>(text.size());
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, at, left, &written, nullptr) || written == 0) {
+            errno = errno_for(GetLastError());
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
+    const HANDLE console = console_of(stream);
+    if (!console) return print_bytes(stream, format, arguments);
+    std::fflush(stream);  // anything the C runtime holds goes first
+    errno = 0;
+    return write_console(console, wide(console_text(format, arguments)));
 }

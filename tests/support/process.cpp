@@ -92,8 +92,8 @@ constexpr int WINDOWS_START_ATTEMPTS = 3;
 
 }  // namespace
 
-RunResult run_program(const std::vector<std::string>& prefix, const std::string& cwd,
-                      const std::vector<std::string>& args, const std::string& input) {
+RunResult run_program_bytes(const std::vector<std::string>& prefix, const std::string& cwd,
+                            const std::vector<std::string>& args, const std::string& input) {
     std::vector<std::string> argv = prefix;
     for (const std::string& word : program_command()) argv.push_back(word);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -101,6 +101,12 @@ RunResult run_program(const std::vector<std::string>& prefix, const std::string&
     for (int attempt = 1; attempt < WINDOWS_START_ATTEMPTS && testing_windows_build() && program_never_started(r);
          ++attempt)
         r = run_process(argv, cwd, input);
+    return r;
+}
+
+RunResult run_program(const std::vector<std::string>& prefix, const std::string& cwd,
+                      const std::vector<std::string>& args, const std::string& input) {
+    RunResult r = run_program_bytes(prefix, cwd, args, input);
     r.out = unix_line_ends(r.out);
     r.err = unix_line_ends(r.err);
     return r;

@@ -21,8 +21,12 @@ struct RunResult {
 RunResult run_process(const std::vector<std::string>& argv, const std::string& cwd,
                       const std::string& input = "");
 // Runs the program under test (see program_under_test.h) after the words of
-// `prefix` (a command that starts it, such as timeout), with its line ends
-// made Unix ones. A Windows build that Wine failed to start is started again.
+// `prefix` (a command that starts it, such as timeout), with the bytes of its
+// output streams as it wrote them. A Windows build that Wine failed to start
+// is started again.
+RunResult run_program_bytes(const std::vector<std::string>& prefix, const std::string& cwd,
+                            const std::vector<std::string>& args, const std::string& input = "");
+// The same with its line ends made Unix ones.
 RunResult run_program(const std::vector<std::string>& prefix, const std::string& cwd,
                       const std::vector<std::string>& args, const std::string& input = "");
 // The same without a prefix.
