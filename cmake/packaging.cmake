@@ -27,7 +27,8 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   # Everything at the top of the archive, under pixshift-<version>-win64/:
-  # the program, README.txt and the manual as plain text, both with CRLF
+  # the program, README.txt (docs/windows/README.txt, the guide for someone
+  # who downloaded the zip) and the manual as plain text, both with CRLF
   # line ends. These rules belong to a component of their own that a plain
   # `cmake --install` leaves alone, and the archive holds only that component.
   set(CPACK_GENERATOR ZIP)
@@ -44,10 +45,11 @@ if(WIN32)
     DEPENDS "${PROJECT_SOURCE_DIR}/man/pixshift.1" "${windows_text_script}"
     COMMENT "Rendering the manual page as text for Windows"
     VERBATIM)
+  set(readme_source "${PROJECT_SOURCE_DIR}/docs/windows/README.txt")
   add_custom_command(OUTPUT "${readme_text}"
-    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${PROJECT_SOURCE_DIR}/README.md" "-DOUTPUT=${readme_text}"
+    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${readme_source}" "-DOUTPUT=${readme_text}"
             -P "${windows_text_script}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/README.md" "${windows_text_script}"
+    DEPENDS "${readme_source}" "${windows_text_script}"
     COMMENT "Writing README.txt for Windows"
     VERBATIM)
   add_custom_target(windows_texts ALL DEPENDS "${manual_text}" "${readme_text}")

@@ -2,7 +2,7 @@
 # the manual page MAN_PAGE rendered by GROFF as plain ASCII, or the file TEXT
 # as it is.
 #   cmake -DGROFF=groff -DMAN_PAGE=pixshift.1 -DOUTPUT=pixshift.txt -P windows-text.cmake
-#   cmake -DTEXT=README.md -DOUTPUT=README.txt -P windows-text.cmake
+#   cmake -DTEXT=docs/windows/README.txt -DOUTPUT=README.txt -P windows-text.cmake
 cmake_minimum_required(VERSION 3.20)
 
 if(DEFINED MAN_PAGE)
