@@ -11,7 +11,7 @@
 const char* const banner_first_line =
     "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers";
 
-const char* const help_lines[HELP_LINE_COUNT] = {
+const std::array<const char*, HELP_LINE_COUNT> help_lines = std::to_array<const char*>({
     "Usage: PIXSHIFT fname1 [fname2] [options] ...",
     "where: fname1.ART ... PFS: First Publisher ART input file",
     "   or  fname1.MAC ... PFS: First Publisher MAC input file",
@@ -60,7 +60,7 @@ const char* const help_lines[HELP_LINE_COUNT] = {
     "GEM is a trademark of Digital Research Inc.",
     "GIF is a service mark of CompuServe Incorporated.",
     "PC Paintbrush is a registered trademark of ZSoft Corporation.",
-};
+});
 
 namespace {
 

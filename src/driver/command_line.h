@@ -2,6 +2,7 @@
 // settings of a run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ std::string cut_typed_name(const std::string& arg);
 inline constexpr int HELP_LINE_COUNT = 46;
 
 extern const char* const banner_first_line;
-extern const char* const help_lines[HELP_LINE_COUNT];
+// Defined with std::to_array, so a line left out or added is a build error.
+extern const std::array<const char*, HELP_LINE_COUNT> help_lines;
 
 // Parses the arguments after the program name, left to right. An empty list
 // asks for the help screen, as do "--help" and "/?"; "--version" asks for the

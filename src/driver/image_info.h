@@ -3,6 +3,7 @@
 // program's own error numbers and the table of output formats.
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -72,7 +73,8 @@ inline constexpr int FORMAT_PNG = 9;
 inline constexpr int OUTPUT_FORMAT_COUNT = 10;
 inline constexpr int DEFAULT_FORMAT = FORMAT_WPG;
 
-extern const OutputFormat output_formats[OUTPUT_FORMAT_COUNT];
+// Defined with std::to_array, so a row left out or added is a build error.
+extern const std::array<OutputFormat, OUTPUT_FORMAT_COUNT> output_formats;
 
 // The status a failed write leaves: errno when the system set one, else 8102.
 [[nodiscard]] inline Status write_failure_status() {

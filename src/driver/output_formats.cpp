@@ -11,7 +11,7 @@
 
 // In the order of the FORMAT_ rows. The Manuscript rows share one writer:
 // what it writes depends on the option number alone.
-const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
+const std::array<OutputFormat, OUTPUT_FORMAT_COUNT> output_formats = std::to_array<OutputFormat>({
     {"", nullptr, nullptr, nullptr},
     {"tif", tiff::write_header, tiff::write_image_data, tiff::write_trailer},
     {"wpg", wpg::write_header, wpg::write_image_data, wpg::write_trailer},
@@ -22,4 +22,4 @@ const OutputFormat output_formats[OUTPUT_FORMAT_COUNT] = {
     {"gif", gif::write_header, gif::write_image_data, gif::write_trailer},
     {"pcx", pcx::write_header, pcx::write_image_data, pcx::write_trailer},
     {"png", png::write_header, png::write_image_data, png::write_trailer},
-};
+});
