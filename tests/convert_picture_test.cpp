@@ -22,7 +22,7 @@ TEST(ConvertPicture, GenuineReadErrorIsADataFailureWithTheSystemNumber) {
         info.is_art = kind == Mac ? 0 : 1;
         PictureSource source = {in, kind, 2};
         std::uint8_t row[2];
-        Failure f = convert_picture(info, source, output_formats[FORMAT_WPG], false, 0, out, row, nullptr, nullptr);
+        Failure f = convert_picture(info, source, output_formats[FORMAT_WPG], false, 0, out, row, nullptr);
         EXPECT_STREQ(f.message, CANT_READ_IMAGE_DATA) << kind;
         EXPECT_EQ(f.consequence, Consequence::Fatal) << kind;
         EXPECT_EQ(f.name, ShownName::Input) << kind;
@@ -47,9 +47,8 @@ TEST(ConvertPicture, EveryLineGoesToTheWriterInOrder) {
     info.is_art = 1;
     std::uint8_t row[3];
     int announced = 0;
-    int* counter = &announced;
     Failure f = convert_picture(info, {in, ArtPacked, 3}, output_formats[FORMAT_TIF], false, 0, out, row,
-                                [](const ImageInfo&, const void* n) { ++**static_cast<int* const*>(n); }, &counter);
+                                [&](const ImageInfo&) { ++announced; });
     std::fclose(in);
     std::fclose(out);
     EXPECT_FALSE(f) << f.message;

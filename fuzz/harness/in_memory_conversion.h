@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/conversion_run.h"
 #include "driver/failure.h"
 #include "driver/image_info.h"
 #include "memory_stream.h"
-
-// The extension that chose the reader.
-enum class NamedKind { Art, Mac, Pub };
 
 struct ConversionRequest {
     NamedKind named = NamedKind::Art;

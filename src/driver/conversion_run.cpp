@@ -28,8 +28,7 @@ struct ShownNames {
     std::string output;
 };
 
-void print_picture_report(const ImageInfo& info, const void* context) {
-    const ShownNames& names = *static_cast<const ShownNames*>(context);
+void print_picture_report(const ImageInfo& info, const ShownNames& names) {
     print("First Publisher %dx%d file:\n%s to %s\n", static_cast<std::int16_t>(info.width),
           static_cast<std::int16_t>(info.height), names.input.c_str(), names.output.c_str());
     std::uint32_t w = std::uint32_t{info.width} * 1000u / info.x_density;
@@ -164,12 +163,12 @@ Failure convert_match(RunState& run, const MatchNames& names, const std::string&
     if (holds_separator(match)) return skipped(ERR_UNUSABLE_NAME, UNUSABLE_NAME, ShownName::Input);
     if (!names_a_picture(names.input)) return SKIPPED_SILENTLY;
     const std::string extension = to_lower_ascii(file_extension(names.input));
+    const NamedKind named = extension == "art" ? NamedKind::Art : extension == "pub" ? NamedKind::Pub : NamedKind::Mac;
 
     std::FILE* in = open_stream(entry_path(system_path(names.search_directory), match), "rb");
     if (!in) return fatal(errno, CANT_USE, ShownName::Input);
     Picture picture;
-    if (Failure f = read_picture_header(in, extension == "art", extension == "pub", settings.x_density,
-                                        settings.y_density, picture))
+    if (Failure f = read_picture_header(in, named, settings.x_density, settings.y_density, picture))
         return f;
     const std::string output_path = output_system_path(names.derived);
     if (Failure f = check_output(run, in, names, output_path)) return f;
@@ -177,7 +176,8 @@ Failure convert_match(RunState& run, const MatchNames& names, const std::string&
     if (!out) return fatal(errno, CANT_USE, ShownName::Output);
     if (names_a_picture(name_the_system_keeps(output_path))) run.pictures.clear();
     if (Failure f = convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
-                                 settings.option_number, out, print_picture_report, &names.shown))
+                                 settings.option_number, out,
+                                 [&](const ImageInfo& info) { print_picture_report(info, names.shown); }))
         return f;
     close_stream(in);
     run.output = names.derived;
@@ -236,15 +236,15 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
     return d;
 }
 
-Failure read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::uint16_t typed_x,
-                            std::uint16_t typed_y, Picture& picture) {
+Failure read_picture_header(std::FILE* in, NamedKind named, std::uint16_t typed_x, std::uint16_t typed_y,
+                            Picture& picture) {
     picture = Picture{};
     ImageInfo& info = picture.info;
     std::uint8_t first[2];
     errno = 0;
     if (std::fread(first, 1, 2, in) != 2) return fatal(read_failure_status(), CANT_READ_HEADER, ShownName::Input);
     std::uint16_t header_x = 0, header_y = 0;
-    if (art_name) {
+    if (named == NamedKind::Art) {
         ArtHeader header;
         if (Failure f = read_art_header(in, first, header)) return f;
         picture.source = {in, header.kind, header.row_length};
@@ -255,7 +255,7 @@ Failure read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::ui
         header_x = header.x_density;
         header_y = header.y_density;
     } else {
-        bool is_pub = pub_name && first[0] == 0xAA && first[1] == 0xAA;
+        bool is_pub = named == NamedKind::Pub && first[0] == 0xAA && first[1] == 0xAA;
         if (Failure f = is_pub ? read_pub_header(in) : read_mac_header(in)) return f;
         picture.source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
         info.width = MAC_WIDTH;
@@ -284,9 +284,9 @@ bool read_picture_row(const PictureSource& source, std::uint8_t* row) {
 
 Failure convert_picture(const ImageInfo& info, const PictureSource& source, const OutputFormat& format,
                         bool reverse_video, std::int16_t option_number, std::FILE* out, std::uint8_t* row,
-                        Announce announce, const void* context) {
+                        const Announce& announce) {
     if (Status s = format.write_header(info, option_number, out)) return fatal(s, CANT_WRITE_HEADER, ShownName::Output);
-    if (announce) announce(info, context);
+    if (announce) announce(info);
     int reverse = reverse_video ? 1 : 0;
     for (unsigned line = 0; line < info.height; ++line) {
         if (!read_picture_row(source, row)) return fatal(read_failure_status(), CANT_READ_IMAGE_DATA, ShownName::Input);
@@ -309,13 +309,13 @@ static Status close_output(std::FILE* out) {
 }
 
 Failure convert_file(const Picture& picture, const OutputFormat& format, bool reverse_video,
-                     std::int16_t option_number, std::FILE* out, Announce announce, const void* context) {
+                     std::int16_t option_number, std::FILE* out, const Announce& announce) {
     const std::uint16_t row_length = picture.source.row_length;
     // Exactly the row length: a reader or writer stepping past it is a fault.
     std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
         row_length ? static_cast<std::uint8_t*>(std::malloc(row_length)) : nullptr, &std::free);
     Failure failure = row ? convert_picture(picture.info, picture.source, format, reverse_video, option_number,
-                                            out, row.get(), announce, context)
+                                            out, row.get(), announce)
                           : fatal(ERR_NO_MEMORY, NO_MEMORY, ShownName::None);
     row.reset();
     if (failure) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "driver/command_line.h"
@@ -50,15 +51,18 @@ struct Picture {
     ImageInfo info;
 };
 
-// Reads the first two bytes and the header of an input whose name chose the
-// ART reader (`art_name`) or the MAC and PUB reader (`pub_name` for a PUB
-// name), and describes the picture. A failure says whether the file is
+// The reader an input's extension chooses: ART, MAC, or PUB (a PUB name
+// without the page's signature is read as MAC).
+enum class NamedKind { Art, Mac, Pub };
+
+// Reads the first two bytes and the header of an input whose name chose
+// `named`, and describes the picture. A failure says whether the file is
 // skipped (silently for an ART name with a foreign signature) or ends the run.
-[[nodiscard]] Failure read_picture_header(std::FILE* in, bool art_name, bool pub_name, std::uint16_t typed_x,
+[[nodiscard]] Failure read_picture_header(std::FILE* in, NamedKind named, std::uint16_t typed_x,
                                           std::uint16_t typed_y, Picture& picture);
 
 // Called once a picture's header is written, for its report.
-using Announce = void (*)(const ImageInfo& info, const void* context);
+using Announce = std::function<void(const ImageInfo& info)>;
 
 // Drives one writer over a whole picture: write_header, every line read into
 // `row` and passed to write_image_data, then write_trailer. `announce`, when
@@ -66,7 +70,7 @@ using Announce = void (*)(const ImageInfo& info, const void* context);
 [[nodiscard]] Failure convert_picture(const ImageInfo& info, const PictureSource& source,
                                       const OutputFormat& format, bool reverse_video,
                                       std::int16_t option_number, std::FILE* out, std::uint8_t* row,
-                                      Announce announce, const void* context);
+                                      const Announce& announce);
 
 // The step of one file, shared by the run and the fuzz harness: from a
 // recognised picture (header read, skips and guards passed) and its opened
@@ -75,5 +79,4 @@ using Announce = void (*)(const ImageInfo& info, const void* context);
 // checking both: a tail lost there is a failed trailer. The output is closed
 // after a failure too, keeping what was written.
 [[nodiscard]] Failure convert_file(const Picture& picture, const OutputFormat& format, bool reverse_video,
-                                   std::int16_t option_number, std::FILE* out, Announce announce,
-                                   const void* context);
+                                   std::int16_t option_number, std::FILE* out, const Announce& announce);
