@@ -226,7 +226,8 @@ class TerminalPagerSignal : public testing::TestWithParam<EndingSignal> {};
 TEST_P(TerminalPagerSignal, EndsTheProgramAsThatSignalAndRestoresTheTerminal) {
     SKIP_WHERE_NOT_APPLICABLE();
     const EndingSignal& sig = GetParam();
-    TerminalSession t("ulimit -c 0; exec " + program_for_shell());
+    // A sanitizer build would take SIGSEGV for a fault of its own.
+    TerminalSession t("ulimit -c 0; ASAN_OPTIONS=\"$ASAN_OPTIONS:handle_segv=0\" exec " + program_for_shell());
     ASSERT_TRUE(t.wait_for(prompt));
     ASSERT_TRUE(t.wait_for_key_mode()) << "the pager never had the terminal in key mode";
     ASSERT_EQ(kill(t.pid, sig.number), 0);
