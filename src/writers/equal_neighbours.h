@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace writers {
-
 // True when one of the bytes p[0..7] equals the byte after it (p[8] is read
 // too). x ^ y has a zero byte exactly where a neighbour pair is equal, and
 // (v - 0x01..01) & ~v & 0x80..80 is nonzero exactly when v has a zero byte.
@@ -17,5 +15,3 @@ namespace writers {
     const std::uint64_t v = x ^ y;
     return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
 }
-
-}  // namespace writers

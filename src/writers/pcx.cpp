@@ -38,7 +38,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "writers/equal_neighbours.h"
 #include "writers/pcx_run.h"
 #include "writers/writer_kit.h"
@@ -125,7 +125,7 @@ constexpr SingleCodes single_codes;
     std::size_t size = 0;
     const std::uint8_t* const end = bytes + count;
     for (const std::uint8_t* p = bytes; p < end;) {
-        if (end - p > 8 && !writers::has_equal_neighbours(p)) {
+        if (end - p > 8 && !has_equal_neighbours(p)) {
             // Eight bytes that are each a run of one: the common case in a busy picture.
             for (int k = 0; k < 8; ++k) {
                 const std::uint32_t single = single_codes.code[p[k]];

@@ -50,7 +50,7 @@
 #include <memory>
 #include <new>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "writers/writer_kit.h"
 
 namespace tiff {
@@ -99,9 +99,10 @@ std::uint32_t strip_length(ImageInfo info) {
     return write_block(value, sizeof value, out);
 }
 
-}  // namespace
+// Byte sizes of the TIFF field types 0 to 5.
+constexpr std::uint8_t tiff_type_size[6] = {0, 1, 1, 2, 4, 8};
 
-const std::uint8_t tiff_type_size[6] = {0, 1, 1, 2, 4, 8};
+}  // namespace
 
 void swap_tiff_value(std::uint16_t type, std::uint32_t count, void* values) {
     auto* p = static_cast<std::uint8_t*>(values);

@@ -12,8 +12,6 @@ namespace tiff {
 [[nodiscard]] Status write_trailer(ImageInfo info, std::int16_t option, std::FILE* out);
 
 // Internals, visible for the unit tests.
-// Byte sizes of the TIFF field types 0 to 5.
-extern const std::uint8_t tiff_type_size[6];
 // Turns `count` values of a TIFF field type from Intel into Motorola order in
 // place: SHORT and LONG values are reversed, a RATIONAL as two LONGs; other
 // types are left alone.

@@ -57,7 +57,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "platform/platform.h"
 #include "writers/equal_neighbours.h"
 #include "writers/writer_kit.h"
@@ -177,7 +177,7 @@ std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
     code[1] = line[at++];
     while (at < n) {
         if (copies == 0 && literal + 8 <= MAX_LITERAL && at + 8 <= n &&
-            !writers::has_equal_neighbours(line + at - 1)) {
+            !has_equal_neighbours(line + at - 1)) {
             // The next eight bytes each differ from the one before: all literal.
             std::memcpy(code + literal + 1, line + at, 8);
             literal += 8;
