@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "driver/conversion_run.h"
 #include "output_decoders.h"
 #include "readers/art_reader.h"

@@ -6,7 +6,7 @@
 
 #include "driver/file_names.h"
 #include "driver/report.h"
-#include "driver/utf8.h"
+#include "shared/utf8.h"
 
 const char* const banner_first_line =
     "PFS:FP PIXSHIFT Image Translator: V2.1 ... by the PIXSHIFT developers";

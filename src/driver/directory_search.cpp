@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "driver/file_names.h"
-#include "driver/utf8.h"
+#include "shared/utf8.h"
 #include "platform/platform.h"
 
 bool name_matches(const std::string& pattern, const std::string& name) {

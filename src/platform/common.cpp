@@ -81,17 +81,10 @@ bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments) 
     return !failed_on(stream, [&] { return std::vfprintf(stream, format, arguments) < 0; });
 }
 
-int utf8_continuation_count(int byte) {
-    if (byte >= 0xC0 && byte <= 0xDF) return 1;
-    if (byte >= 0xE0 && byte <= 0xEF) return 2;
-    if (byte >= 0xF0 && byte <= 0xF7) return 3;
-    return 0;
-}
-
 int read_piped_key(int (*read_byte)()) {
     int key = read_byte();
     if (key == 0) read_byte();  // the second code of an extended key
-    for (int i = utf8_continuation_count(key); i > 0 && read_byte() >= 0; --i) {
+    for (int i = continuation_count(key); i > 0 && read_byte() >= 0; --i) {
     }
     return key;
 }

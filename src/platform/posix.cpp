@@ -270,7 +270,7 @@ int read_key_bytes() {
         drain_arrived_bytes();
         return 0;
     }
-    int continuations = utf8_continuation_count(key);
+    int continuations = continuation_count(key);
     if (continuations > 0) {
         for (int i = 0; i < continuations && skip_arrived_byte(); ++i) {
         }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "shared/utf8.h"
+
 // Opens `path` for reading ("rb") or writing ("wb") in binary mode, without
 // waiting on a FIFO; null with errno set on failure.
 std::FILE* open_system_stream(const std::string& path, const char* mode);
@@ -14,8 +16,11 @@ std::FILE* open_system_stream(const std::string& path, const char* mode);
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);
 
-// How many continuation bytes a UTF-8 lead byte announces; 0 for any other.
-int utf8_continuation_count(int byte);
+// How many continuation bytes follow a key's UTF-8 lead byte; 0 for any
+// other key, and for the end of input (-1).
+inline int continuation_count(int key) {
+    return key < 0 ? 0 : static_cast<int>(sequence_length(static_cast<unsigned>(key))) - 1;
+}
 
 // One key from a pipe or file, one byte at a time from `read_byte` (-1 at
 // the end): byte 0 is an extended key whose second byte is dropped, and a

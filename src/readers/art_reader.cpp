@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "platform/stream_bytes.h"
 
 namespace {

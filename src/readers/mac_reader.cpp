@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "writers/writer_kit.h"
 
 namespace gem_img {

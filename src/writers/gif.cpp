@@ -39,7 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/byte_order.h"
+#include "shared/byte_order.h"
 #include "writers/lzw.h"
 #include "writers/writer_kit.h"
 
