@@ -19,7 +19,8 @@
 
 // A whole conversion in memory.
 //   byte 0      the extension: value % 3 gives ART, MAC, PUB
-//   byte 1      the output row, 1 + value % 9
+//   byte 1      the output row, 1 + value % (OUTPUT_FORMAT_COUNT - 1): every
+//               row of output_formats after row 0
 //   bytes 2-3   the option number (little-endian, signed)
 //   byte 4      bit 0 reverse video; bit 1 the output is full after F bytes;
 //               bit 2 reads fail from offset F on

@@ -137,10 +137,9 @@ int take_next_row() {
 // most significant bit of each byte first, and stop after `width` of them.
 // The fast path gathers up to 64 into a word, the next pixel in bit 63, so
 // that gif_next_pixel costs a shift and a count.
-// ReferenceCoders.GifWriterCodesLikeThePlainEncoder holds it to that
-// pixel-by-pixel feed at widths 1, 2 and 2041, GifWriter.PaddingBitsAreNeverCoded
-// to exactly `width` pixels a row, and WriterDecoders.EveryDecoderSeesExactPixels
-// has outside decoders read every layout back.
+// reference_coders_test.cpp holds it to that pixel-by-pixel feed at widths
+// 1, 2 and 2041, gif_test.cpp to exactly `width` pixels a row, and
+// formats_e2e_test.cpp has outside decoders read every layout back.
 [[gnu::noinline]] PixelWord next_word() {
     if (writer.pixels_left == 0) {
         const int taken = take_next_row();

@@ -127,7 +127,7 @@ inline std::size_t link(const std::int16_t* links, std::size_t code) {
 // sends every byte the moment its eighth bit arrives. Sending the complete
 // bytes just before the next code goes in gives the same bytes in the same
 // order, and at most 7 + 12 bits ever wait in the 32-bit accumulator.
-// ReferenceCoders.GifWriterCodesLikeThePlainEncoder has an independent
+// reference_coders_test.cpp has an independent
 // decoder read the stream back code by code.
 template <class Sink>
 inline void put_code(Coder& c, unsigned code, Sink& sink) {
@@ -166,7 +166,7 @@ inline void flush_bits(Coder& c, Sink& sink) {
 // children of different pixels, so the step is a choice between the first
 // child and its sibling, made with masks instead of a branch; the first
 // children of both are read at once, so that the next step does not wait for
-// a third read. ReferenceCoders.GifWriterCodesLikeThePlainEncoder holds this
+// a third read. reference_coders_test.cpp holds this
 // choice to the plain search code for code, over noise, solid, striped and
 // table-filling pictures.
 template <unsigned PixelValues>
@@ -277,7 +277,7 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
     // first child is kept read ahead in `first`, and with two pixel values
     // find_child chooses without a branch. The function-pointer lzw_encode
     // runs the same loop with the plain search, one pixel per call of its
-    // source; ReferenceCoders.GifWriterCodesLikeThePlainEncoder holds the GIF
+    // source; reference_coders_test.cpp holds the GIF
     // writer's stream, 64-pixel words and pauses at every row included, to
     // that one byte for byte.
     const unsigned mask = pixel_mask(c, PixelValues);

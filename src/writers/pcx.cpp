@@ -108,11 +108,11 @@ constexpr SingleCodes single_codes;
 // follow it, up to 63, and code it as 0xC0 | n and the byte, or as the byte
 // alone when the run is one byte below 0xC0. The fast path codes eight bytes
 // at once through single_codes where no two neighbours among them are equal.
-// ReferenceCoders.PcxLineCoderCodesLikeWritePcxRun holds it to that
+// reference_coders_test.cpp holds it to that
 // algorithm run through write_pcx_run, byte for byte, over runs around 63,
 // bytes from 0xC0 up, busy stretches broken at every offset and random lines;
-// PcxWriterLines.CodedBytes holds it to known bytes, and
-// WriterDecoders.EveryDecoderSeesExactPixels has outside readers read every
+// pcx_test.cpp holds it to known bytes, and
+// formats_e2e_test.cpp has outside readers read every
 // layout back.
 [[nodiscard]] Status write_line(const std::uint8_t* line, std::uint16_t count,
                                 const ImageInfo& info, int reverse, std::FILE* out) {

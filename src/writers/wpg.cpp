@@ -167,9 +167,9 @@ void prepare_line(const std::uint8_t* source, std::uint8_t* line, std::uint16_t 
 // (255 for 0xFF); any other byte opens a literal, which takes bytes until
 // one equals the byte after it (that one starts the next run) or it holds
 // 127. The fast path takes eight literal bytes at once where no two
-// neighbours among them are equal. WpgLineCode.Examples holds it to the
-// plain algorithm byte for byte, and WpgDecoders.EveryLayoutAndWidth has two
-// outside decoders read every layout back.
+// neighbours among them are equal. wpg_test.cpp holds it to the
+// plain algorithm byte for byte, and formats_e2e_test.cpp has outside
+// decoders read every layout back.
 std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
                       std::uint8_t* code) {
     unsigned literal = 1;
