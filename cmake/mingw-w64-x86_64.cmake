@@ -19,4 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run" ABSOLUTE)
+# The emulator is told the build folder, whatever it is called: the Wine
+# prefix is <build folder>/wine-prefix unless WINEPREFIX names another.
+get_filename_component(PIXSHIFT_WINE_RUN "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR env "PIXSHIFT_BUILD_DIR=${CMAKE_BINARY_DIR}" "${PIXSHIFT_WINE_RUN}")
