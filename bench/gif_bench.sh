@@ -26,15 +26,12 @@ done
 
 echo "Building a Release tree in $BUILD ..."
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPIXSHIFT_TESTS=OFF > /dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target pixshift_core > /dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target gif_writer_bench make_noise_art > /dev/null
 have_pixshift=1
 cmake --build "$BUILD" -j "$(nproc)" --target pixshift > /dev/null 2>&1 || have_pixshift=0
-c++ -std=c++20 -O2 -I"$ROOT/src" "$ROOT/bench/gif_writer_bench.cpp" "$BUILD/libpixshift_core.a" \
-    -o "$BUILD/gif_writer_bench"
-c++ -std=c++20 -O2 "$ROOT/bench/make_noise_art.cpp" -o "$BUILD/make_noise_art"
 
 echo "Making a ${SIZE}x${SIZE} noise picture ..."
-"$BUILD/make_noise_art" "$SIZE" "$SIZE" "$WORK/noise.pbm" "$WORK/noise.art"
+"$BUILD/bench/make_noise_art" "$SIZE" "$SIZE" "$WORK/noise.pbm" "$WORK/noise.art"
 
 # measure NAME OUTPUT COMMAND...: best wall seconds and largest peak RSS over RUNS runs.
 declare -A WALL RSS SIZE_OF OUTPUT
@@ -64,7 +61,7 @@ measure() {
 
 echo "Timing, best of $RUNS ..."
 measure pamtogif pamtogif.gif sh -c 'pamtogif noise.pbm > pamtogif.gif'
-measure gif_writer_bench writer.gif "$BUILD/gif_writer_bench" noise.art writer.gif
+measure gif_writer_bench writer.gif "$BUILD/bench/gif_writer_bench" noise.art writer.gif
 names=(pamtogif gif_writer_bench)
 if ((have_pixshift)) && measure pixshift out.gif "$BUILD/pixshift" noise.art out.gif /fg \
     && [[ ${SIZE_OF[pixshift]} -gt 0 ]]; then

@@ -13,9 +13,7 @@ work=${BENCH_WORK:-/dev/shm/pixshift-bench}/memory
 mkdir -p "$work"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPIXSHIFT_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pixshift >/dev/null
-c++ -O2 -std=c++20 -I"$root/tests" "$root/bench/make_inputs.cpp" "$root/tests/support/fixtures.cpp" \
-    -o "$build/make_inputs"
+cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs >/dev/null
 
 # Names are given relative to the work directory, so the typed names stay
 # short: pixshift cuts a typed name at 59 characters.
@@ -32,8 +30,8 @@ peak_rss() {  # INPUT OUTPUT SWITCH: prints the peak RSS in KiB of one conversio
     awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
 }
 
-"$build/make_inputs" noise 100 100 7 - small.art
-"$build/make_inputs" noise 20000 20000 7 - large.art
+"$build/bench/make_inputs" noise 100 100 7 - small.art
+"$build/bench/make_inputs" noise 20000 20000 7 - large.art
 
 printf 'ArtPacked inputs: 100 x 100 in %s bytes, 20000 x 20000 in %s bytes\n' \
     "$(stat -c %s small.art)" "$(stat -c %s large.art)"

@@ -3,7 +3,7 @@
 # they behave differently: standard output, standard error, exit status, or
 # the files left in the working directory (names, modes, sizes, sha256).
 #
-#   tests/compare_builds.sh OLD_PIXSHIFT NEW_PIXSHIFT
+#   tests/compare_builds.sh OLD_PIXSHIFT NEW_PIXSHIFT [BUILD]
 #
 # Each binary runs in a fresh copy of the case's directory, always at the same
 # path and called by the same name, so the names in messages agree. Prints one
@@ -12,9 +12,10 @@
 # 1 when some differ, 2 when the comparison itself could not run.
 #
 # The inputs are the pictures of samples/ and pictures made by a small
-# generator built here from tests/support/fixtures.cpp. As root, the cases
+# generator, the target make_picture of the Linux build folder BUILD (build
+# of this repository by default), which is brought up to date. As root, the cases
 # of unreadable files run as user 65534 (setpriv), since root reads anything.
-# Needs c++, coreutils, findutils, diffutils and, as root, setpriv.
+# Needs cmake, coreutils, findutils, diffutils and, as root, setpriv.
 #
 # Either binary may be a Windows build, a name ending in .exe, run as
 # `wine EXE` in the caller's environment: WINEPREFIX as given (none is made or
@@ -33,11 +34,16 @@ set -euo pipefail
 export LC_ALL=C
 umask 022
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 OLD_PIXSHIFT NEW_PIXSHIFT" >&2
+if [ $# -ne 2 ] && [ $# -ne 3 ]; then
+    echo "usage: $0 OLD_PIXSHIFT NEW_PIXSHIFT [BUILD]" >&2
     exit 2
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${3:-$root/build}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    echo "compare_builds: not a configured build folder: $build" >&2
+    exit 2
+fi
 is_exe() { [[ $1 == *.[eE][xX][eE] ]]; }
 windows=0  # 1 when either side is a Windows build
 for binary in "$1" "$2"; do
@@ -91,39 +97,9 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # ---------------------------------------------------------------- inputs
-cat >"$tmp/make_picture.cpp" <<'EOF'
-// make_picture KIND PATTERN WIDTH HEIGHT SEED FILE
-//   KIND: plain, packed (densities 100 x 50), mac, macbin or pub
-//   PATTERN: noise, or figure (border, diagonal and box)
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include "support/fixtures.h"
-
-int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: make_picture KIND PATTERN WIDTH HEIGHT SEED FILE\n");
-        return 2;
-    }
-    const std::string kind = argv[1], pattern = argv[2];
-    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
-    const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10));
-    const Bitmap picture = pattern == "noise" ? make_noise(width, height, seed) : make_test_picture(width, height);
-    Bytes data;
-    if (kind == "plain") data = art_plain(picture);
-    else if (kind == "packed") data = art_packed(picture, 100, 50);
-    else if (kind == "mac") data = macpaint(picture, false);
-    else if (kind == "macbin") data = macpaint(picture, true);
-    else if (kind == "pub") data = pub_page(picture);
-    else return 2;
-    std::FILE* f = std::fopen(argv[6], "wb");
-    if (!f) return 1;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
-}
-EOF
-c++ -std=c++20 -O2 -I"$root/tests" "$tmp/make_picture.cpp" "$root/tests/support/fixtures.cpp" -o "$tmp/make_picture"
+# The generator, tests/tools/make_picture.cpp, is a target of the build.
+cmake --build "$build" --target make_picture >/dev/null
+make_picture=$build/make_picture
 
 samples=(sample_plain.art sample_packed.art sample_bare.mac sample_macbin.mac sample_page.pub)
 for s in "${samples[@]}"; do cp "$root/samples/$s" "$tmp/inputs/"; done
@@ -131,7 +107,7 @@ for s in "${samples[@]}"; do cp "$root/samples/$s" "$tmp/inputs/"; done
 generated=()
 while read -r file kind pattern width height seed; do
     case $file in '' | '#'*) continue ;; esac
-    "$tmp/make_picture" "$kind" "$pattern" "$width" "$height" "$seed" "$tmp/inputs/$file"
+    "$make_picture" "$kind" "$pattern" "$width" "$height" "$seed" "$tmp/inputs/$file"
     [ "$width" -eq 0 ] || generated+=("$file")
 done <<'EOF'
 # file          kind    pattern width height seed
