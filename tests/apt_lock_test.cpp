@@ -51,7 +51,7 @@ struct AptStandIn {
     }
 };
 
-const std::string lock_file = source_dir() + "/scripts/apt-lock.sh";
+const std::string lock_file = source_dir() + "/scripts/lib.sh";
 
 // The lock timeout the scripts share.
 std::string shared_timeout() {
