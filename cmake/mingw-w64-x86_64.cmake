@@ -1,6 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64, POSIX thread model
 # (std::thread and friends through winpthreads), and runs what it builds
-# under Wine: ctest and gtest_discover_tests go through scripts/wine-run.
+# under Wine: ctest and gtest_discover_tests go through scripts/wine-run,
+# with the prefix of the build folder.
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
@@ -19,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The emulator is told the build folder, whatever it is called: the Wine
-# prefix is <build folder>/wine-prefix unless WINEPREFIX names another.
+# The build folder, whatever it is called, holds the Wine prefix (unless
+# WINEPREFIX names another).
 get_filename_component(PIXSHIFT_WINE_RUN "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run" ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR env "PIXSHIFT_BUILD_DIR=${CMAKE_BINARY_DIR}" "${PIXSHIFT_WINE_RUN}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${PIXSHIFT_WINE_RUN};--build-dir;${CMAKE_BINARY_DIR}")

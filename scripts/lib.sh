@@ -80,7 +80,7 @@ wine_environment() {
   : "${WINEDEBUG=-all}"
   : "${WINEDLLOVERRIDES=mscoree=;mshtml=}"
   if [ -z "${WINEPREFIX-}" ]; then
-    WINEPREFIX="$(mkdir -p "$1" && cd "$1" && pwd)/wine-prefix"
+    WINEPREFIX="$(realpath -m -- "$1")/wine-prefix"
   fi
   export WINEDEBUG WINEDLLOVERRIDES WINEPREFIX
 }

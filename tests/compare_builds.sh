@@ -18,10 +18,11 @@
 # Needs cmake, coreutils, findutils, diffutils and, as root, setpriv.
 #
 # Either binary may be a Windows build, a name ending in .exe, run as
-# `wine EXE` in the caller's environment: WINEPREFIX as given (none is made or
-# chosen here; it should exist already, or Wine's messages on making it show
-# as a difference), WINEDEBUG=-all and WINEDLLOVERRIDES="mscoree=;mshtml="
-# when unset. This script neither starts nor stops a wineserver: keep one
+# `wine EXE` with Wine's settings of scripts/lib.sh (wine_environment) for
+# the folder of the first .exe: what the caller exported wins, and the
+# prefix is $WINEPREFIX or that folder's wine-prefix (none is made here; it
+# should exist already, or Wine's messages on making it show as a
+# difference). This script neither starts nor stops a wineserver: keep one
 # running for the prefix (scripts/wine-session start), and each run costs tens
 # of milliseconds instead of half a second. When either side is an .exe:
 #   - that side's standard output and error, written in text mode, have CR LF
@@ -29,7 +30,7 @@
 #   - the cases of the table "not for the Windows build" below run on neither
 #     side; each is printed once with its reason and counted in the summary;
 #   - a run that Wine failed to start (status 1, no output at all) runs again,
-#     twice at most, with a note on standard error.
+#     twice at most, with a note on standard error (wine_retrying).
 set -euo pipefail
 export LC_ALL=C
 umask 022
@@ -44,10 +45,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     echo "compare_builds: not a configured build folder: $build" >&2
     exit 2
 fi
+. "$root/scripts/lib.sh"
 is_exe() { [[ $1 == *.[eE][xX][eE] ]]; }
 windows=0  # 1 when either side is a Windows build
 for binary in "$1" "$2"; do
     if is_exe "$binary"; then
+        [ "$windows" -eq 1 ] || first_exe=$binary
         windows=1
         # Wine needs no execute bit.
         [ -f "$binary" ] && continue
@@ -62,9 +65,7 @@ if [ "$windows" -eq 1 ]; then
         echo "compare_builds: running a Windows build needs wine" >&2
         exit 2
     fi
-    : "${WINEDEBUG=-all}"
-    : "${WINEDLLOVERRIDES=mscoree=;mshtml=}"
-    export WINEDEBUG WINEDLLOVERRIDES
+    wine_environment "$(dirname "$first_exe")"
 fi
 
 tmp=$(mktemp -d)
@@ -207,27 +208,6 @@ snapshot() {
 # result/SIDE.{out,err,rc,files}. A Windows build that Wine failed to start
 # runs again, twice at most.
 run_side() {
-    local tries=1
-    run_side_once "$@"
-    while [ "$tries" -lt 3 ] && wine_did_not_start "$1"; do
-        echo "compare_builds: Wine did not start pixshift.exe for pixshift $(shown_args "${@:4}"); running it again" >&2
-        tries=$((tries + 1))
-        run_side_once "$@"
-    done
-}
-
-# Whether SIDE's run ended before its Windows program began: status 1 and no
-# output, where every run of pixshift here prints its banner first. Wine
-# without its preloader at times finds the fixed address of the shared user
-# data taken ("failed to map the shared user data: c0000018", shown only
-# when WINEDEBUG lets errors through).
-wine_did_not_start() {
-    local r=$tmp/result/$1
-    [ "${name_of[$1]}" = pixshift.exe ] && [ "$(<"$r.rc")" = 1 ] && [ ! -s "$r.out" ] &&
-        { [ ! -s "$r.err" ] || grep -q 'wine: failed to map the shared user data' "$r.err"; }
-}
-
-run_side_once() {
     local side=$1 setup=$2 input=$3
     shift 3
     local result=$tmp/result/$side stdin=/dev/null step steps words status=0
@@ -244,15 +224,18 @@ run_side_once() {
         printf '%b' "$input" >"$tmp/stdin"
         stdin=$tmp/stdin
     fi
-    local binary_name=${name_of[$side]} program
+    local binary_name=${name_of[$side]}
     ln -sfn "$side/$binary_name" "$tmp/bin/$binary_name"
-    program=("$tmp/bin/$binary_name")
-    [ "$binary_name" = pixshift ] || program=(wine "${program[@]}")
-    timeout -k 5 "$limit" "${runner[@]}" "${program[@]}" "$@" <"$stdin" >"$result.out" 2>"$result.err" ||
-        status=$?
+    if [ "$binary_name" = pixshift ]; then
+        timeout -k 5 "$limit" "${runner[@]}" "$tmp/bin/$binary_name" "$@" <"$stdin" >"$result.out" 2>"$result.err" ||
+            status=$?
+    else
+        wine_retrying "$result.out" "$result.err" \
+            timeout -k 5 "$limit" "${runner[@]}" wine "$tmp/bin/$binary_name" "$@" <"$stdin" || status=$?
+        # A Windows build's console messages end their lines in CR LF.
+        sed -i -z 's/\r\n/\n/g' "$result.out" "$result.err"
+    fi
     echo "$status" >"$result.rc"
-    # A Windows build's console messages end their lines in CR LF.
-    [ "$binary_name" = pixshift ] || sed -i -z 's/\r\n/\n/g' "$result.out" "$result.err"
     cd "$tmp"
     snapshot >"$result.files"
 }
