@@ -27,8 +27,9 @@
 # of milliseconds instead of half a second. When either side is an .exe:
 #   - that side's standard output and error, written in text mode, have CR LF
 #     turned into LF before they are compared; output files never are;
-#   - the cases of the table "not for the Windows build" below run on neither
-#     side; each is printed once with its reason and counted in the summary;
+#   - the cases named in tests/windows_not_applicable.txt (its rows
+#     compare_builds/NAME) run on neither side; each is printed once with its
+#     reason and counted in the summary;
 #   - a run that Wine failed to start (status 1, no output at all) runs again,
 #     twice at most, with a note on standard error (wine_retrying).
 set -euo pipefail
@@ -160,28 +161,33 @@ trim() {
 
 # ---------------------------------------------------------------- not for the Windows build
 # Skipped on both sides when either is an .exe: under Wine they differ for a
-# reason of the system, not of the program. Every name must be a case's.
-declare -A not_applicable
-while IFS='|' read -r name reason; do
-    name=$(trim "$name")
-    case $name in '' | '#'*) continue ;; esac
-    not_applicable[$name]=$(trim "$reason")
-done <<'EOF'
-# case name                      | reason
-unreadable input                 | user changes: the Wine prefix belongs to one user
-unreadable in a run              | user changes: the Wine prefix belongs to one user
-unlistable directory             | user changes: the Wine prefix belongs to one user
-output dir read-only             | user changes: the Wine prefix belongs to one user
-output links to picture          | Unix symbolic and hard links: Wine shows a link as the file it leads to
-output a directory               | the system's own numbers: Windows gives 13 for a directory and 2 for a path through a file
-output under a file              | the system's own numbers: Windows gives 13 for a directory and 2 for a path through a file
-EOF
+# reason of the system, not of the program. The rows compare_builds/PATTERN
+# of the shared table; every pattern must match a case.
+declare -A not_applicable  # pattern -> reason
+declare -A pattern_used
+while IFS=$'\t' read -r pattern reason; do
+    case $pattern in compare_builds/*) not_applicable[${pattern#compare_builds/}]=$reason ;; esac
+done <"$root/tests/windows_not_applicable.txt"
+
+# not_applicable_reason CASE: sets reason to why CASE is not for the Windows
+# build, or to nothing.
+not_applicable_reason() {
+    local pattern
+    reason=
+    for pattern in "${!not_applicable[@]}"; do
+        # shellcheck disable=SC2053 # the pattern is a glob
+        if [[ $1 == $pattern ]]; then
+            pattern_used[$pattern]=1
+            reason=${not_applicable[$pattern]}
+            return 0
+        fi
+    done
+}
 
 # ---------------------------------------------------------------- one case
 cases=0
 differing=0
 skipped=0
-declare -A case_names
 runner=()
 locked=0
 
@@ -261,12 +267,12 @@ short_diff() {
 run_case() {
     local name=$1 setup=$2 input=$3
     shift 3
-    local r=$tmp/result what=()
+    local r=$tmp/result what=() reason
     cases=$((cases + 1))
-    case_names[$name]=1
-    if [ "$windows" -eq 1 ] && [ -n "${not_applicable[$name]+set}" ]; then
+    not_applicable_reason "$name"
+    if [ "$windows" -eq 1 ] && [ -n "$reason" ]; then
         skipped=$((skipped + 1))
-        echo "skipped: $name: pixshift $(shown_args "$@"): ${not_applicable[$name]}"
+        echo "skipped: $name: pixshift $(shown_args "$@"): $reason"
         return 0
     fi
     run_side old "$setup" "$input" "$@"
@@ -421,9 +427,9 @@ many *.* to /dev/full | many; link full.tif /dev/full      | -                | 
 many *.* missing dir  | many                               | -                | *.* nodir/
 EOF
 
-for name in "${!not_applicable[@]}"; do
-    if [ -z "${case_names[$name]+set}" ]; then
-        echo "compare_builds: the table \"not for the Windows build\" names no case: $name" >&2
+for pattern in "${!not_applicable[@]}"; do
+    if [ -z "${pattern_used[$pattern]+set}" ]; then
+        echo "compare_builds: tests/windows_not_applicable.txt names no case: compare_builds/$pattern" >&2
         exit 2
     fi
 done

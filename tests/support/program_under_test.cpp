@@ -1,6 +1,7 @@
 #include "support/program_under_test.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "driver/directory_search.h"
@@ -11,36 +12,32 @@ namespace {
 const char* const WINDOWS_COMMAND_SUFFIX = ".exe";
 
 struct NotApplicable {
-    const char* tests;   // "Suite.Name", "*" for any run of characters
-    const char* reason;
+    std::string tests;   // "Suite.Name", "*" for any run of characters
+    std::string reason;
 };
 
-// The cases that cannot apply to the Windows build, run under Wine, and why.
-const NotApplicable windows_build_cases[] = {
-    {"TerminalPager.ArrowKey*", "a pseudo-terminal: a Windows program reads keys from a console"},
-    {"TerminalPager.KeysAreNotEchoed*", "a pseudo-terminal: a Windows program reads keys from a console"},
-    {"TerminalPager.InterruptAtThePrompt*", "a pseudo-terminal: a Windows program reads keys from a console"},
-    {"TerminalPager.KeyAfterStopAndContinue*", "job control: Windows has no stop and continue"},
-    {"TerminalPager.Utf8KeyEndsTheHelp*", "a pseudo-terminal: a Windows program reads keys from a console"},
-    {"TerminalPager.SignalIgnoredByTheParent*", "a pseudo-terminal and POSIX signals: Windows has neither"},
-    {"EndingSignals/TerminalPagerSignal.*", "a pseudo-terminal and POSIX signals: Windows has neither"},
-    {"FifoOutput.*", "FIFOs: Windows has none in its file system"},
-    {"NonRegularEntries.*", "FIFOs and Unix links among the entries: Windows has no FIFOs"},
-    {"FileSizeLimit.*", "a file-size limit: SIGXFSZ is POSIX, and it ends Wine itself"},
-    {"ClosedStandardStreams.*", "standard descriptors closed before the start: Wine itself needs them"},
-    {"LinkedOutputs.*", "Unix symbolic and hard links: Wine shows a link as the file it leads to"},
-    {"Permissions.*", "user changes: the Wine prefix belongs to one user"},
-    {"UnlistableDirectories.*", "user changes: the Wine prefix belongs to one user"},
-    {"UnusualNames.*", "a name holding a byte that is not UTF-8: no Windows name can"},
-    {"Runs/Naming.OutputNamesAndMessages/new_files_not_matched",
-     "a case-sensitive file system: A.art and A.ART are one file on Windows"},
-    {"Runs/Naming.OutputNamesAndMessages/hidden_files_by_dot_pattern",
-     "a dot file: Wine marks it hidden, and hidden entries are left out on Windows"},
-    {"ArchiveRecipeTest.*", "the recipes run the pixshift on PATH, the Linux build"},
-    {"InstallTest.*", "installs the Linux build"},
-    {"Samples.ShippedFilesAreWhatTheGeneratorMakes", "runs the Linux build's sample generator"},
-    {"Samples.GeneratorHasAGlyphForEveryLetterItDraws", "runs the Linux build's sample generator"},
-};
+const char* const NOT_APPLICABLE_TABLE = "/tests/windows_not_applicable.txt";
+
+// The cases that cannot apply to the Windows build, run under Wine, and why:
+// the rows of the table that tests/compare_builds.sh reads too, a pattern
+// and a tab before each reason. A row without a tab, or no table, is a
+// failure of the test that asks.
+std::vector<NotApplicable> read_windows_build_cases(std::string& problem) {
+    std::vector<NotApplicable> rows;
+    const std::string path = source_dir() + NOT_APPLICABLE_TABLE;
+    std::ifstream table(path);
+    if (!table) problem = "cannot read " + path;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::string::size_type tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) {
+            problem = path + ": not a pattern, a tab and a reason: " + line;
+            continue;
+        }
+        rows.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return rows;
+}
 
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -84,8 +81,11 @@ const char* reason_not_applicable() {
     if (!testing_windows_build()) return nullptr;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     if (!test) return nullptr;
+    static std::string problem;
+    static const std::vector<NotApplicable> windows_build_cases = read_windows_build_cases(problem);
+    if (!problem.empty()) ADD_FAILURE() << problem;
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     for (const NotApplicable& entry : windows_build_cases)
-        if (*entry.tests && name_matches(entry.tests, name)) return entry.reason;
+        if (name_matches(entry.tests, name)) return entry.reason.c_str();
     return nullptr;
 }

@@ -20,7 +20,8 @@ bool testing_windows_build();
 std::string unix_line_ends(std::string text);
 
 // Why the current test cannot apply to the program under test, or nullptr
-// when it applies. The cases are listed in one table with their reasons.
+// when it applies. The cases are listed with their reasons in
+// tests/windows_not_applicable.txt, which tests/compare_builds.sh reads too.
 const char* reason_not_applicable();
 
 // Skips the current test, with its reason, where it cannot apply.
