@@ -14,8 +14,8 @@
 #include "driver/directory_search.h"
 #include "driver/file_names.h"
 #include "platform/platform.h"
-#include "in_memory_conversion.h"
-#include "memory_stream.h"
+#include "support/in_memory_conversion.h"
+#include "support/memory_stream.h"
 #include "readers/art_reader.h"
 
 namespace {

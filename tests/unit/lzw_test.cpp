@@ -3,7 +3,7 @@
 // rows, and the results for streams that never start.
 #include <random>
 
-#include "output_decoders.h"
+#include "support/output_decoders.h"
 #include "support/support.h"
 #include "writers/lzw.h"
 

@@ -14,7 +14,7 @@
 #include "driver/conversion_run.h"
 #include "driver/failure.h"
 #include "driver/image_info.h"
-#include "memory_stream.h"
+#include "support/memory_stream.h"
 
 struct ConversionRequest {
     NamedKind named = NamedKind::Art;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "output_decoders.h"
+#include "support/output_decoders.h"
 #include "support/failing_output.h"
 #include "support/support.h"
 #include "support/writer_harness.h"

@@ -1,4 +1,4 @@
-#include "output_decoders.h"
+#include "support/output_decoders.h"
 
 #include <spng.h>
 

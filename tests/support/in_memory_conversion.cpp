@@ -1,6 +1,6 @@
 // One conversion in memory through the driver's own steps, watched and
 // checked.
-#include "in_memory_conversion.h"
+#include "support/in_memory_conversion.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include "shared/byte_order.h"
 #include "driver/conversion_run.h"
-#include "output_decoders.h"
+#include "support/output_decoders.h"
 #include "readers/art_reader.h"
 #include "readers/mac_reader.h"
 

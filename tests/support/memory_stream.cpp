@@ -1,5 +1,5 @@
 // Memory streams with planted faults, for the fuzz harness.
-#include "memory_stream.h"
+#include "support/memory_stream.h"
 
 #include <cerrno>
 #include <cstring>

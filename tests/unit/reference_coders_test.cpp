@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "output_decoders.h"
+#include "support/output_decoders.h"
 #include "support/support.h"
 #include "writers/gif.h"
 #include "writers/lzw.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "in_memory_conversion.h"
+#include "support/in_memory_conversion.h"
 #include "support/fault_support.h"
 
 namespace {

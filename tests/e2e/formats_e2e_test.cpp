@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "output_decoders.h"
+#include "support/output_decoders.h"
 #include "support/process.h"
 #include "support/support.h"
 #include "support/writer_harness.h"
