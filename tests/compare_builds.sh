@@ -293,12 +293,17 @@ run_case() {
 }
 
 # ---------------------------------------------------------------- conversions
-# Output format: label, the extension it writes, the arguments after the input.
-formats=(
-    "fw|WPG|OUT /fw" "ft|TIF|OUT /ft" "ft-1|TIF|OUT /ft-1" "fb|BIT|OUT /fb" "fr|RLE|OUT /fr"
-    "fr1|RLE|OUT /fr1" "fi|IMG|OUT /fi" "fg|GIF|OUT /fg" "fp|PCX|OUT /fp" "scg|SCG|OUT.SCG"
-    "scg-runs|SCG|OUT.SCG /fq1"
-)
+# Output formats, the rows of tests/formats.txt: name, the extension it
+# writes, the arguments after the input (OUT, with the extension when that
+# is what picks the format, and the switch).
+formats=()
+while read -r name switch by _ _ extension _; do
+    case $name in '' | '#'*) continue ;; esac
+    arguments=OUT
+    [ "$by" = switch ] || arguments+=.${extension^^}
+    [ "$switch" = - ] || arguments+=" $switch"
+    formats+=("$name|${extension^^}|$arguments")
+done <"$root/tests/formats.txt"
 for input in "${samples[@]}" "${generated[@]}"; do
     for entry in "${formats[@]}"; do
         IFS='|' read -r label _ rest <<<"$entry"

@@ -69,9 +69,13 @@ Expected expected_for_cut(const Bytes& full, NamedKind named, std::size_t length
 ConversionRequest request_for(const Sample& s, std::size_t n) {
     ConversionRequest r;
     r.named = s.named;
-    static constexpr int others[] = {FORMAT_TIF, FORMAT_WPG, FORMAT_SCG, FORMAT_BIT, FORMAT_RLE,
-                                     FORMAT_IMG, FORMAT_PCX, FORMAT_PNG};
-    r.format = n % 64 == 7 ? FORMAT_GIF : others[n % std::size(others)];
+    static const std::vector<int> others = [] {
+        std::vector<int> rows;
+        for (int row = FORMAT_NONE + 1; row < OUTPUT_FORMAT_COUNT; ++row)
+            if (row != FORMAT_GIF) rows.push_back(row);
+        return rows;
+    }();
+    r.format = n % 64 == 7 ? FORMAT_GIF : others[n % others.size()];
     r.option = static_cast<std::int16_t>(static_cast<int>(n / 8 % 3) - 1);
     r.reverse = (n / 24) % 2 == 1;
     return r;

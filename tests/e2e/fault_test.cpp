@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "support/fault_support.h"
+#include "support/format_list.h"
 #include "support/process.h"
 #include "support/program_under_test.h"
 
@@ -28,7 +29,7 @@ const InputFile inputs[] = {
 // ---- A full disk ---------------------------------------------------------
 
 struct DiskFullCase {
-    const char* output;               // a link to /dev/full
+    std::string output;               // a link to /dev/full
     std::vector<std::string> switches;
 };
 
@@ -76,18 +77,24 @@ TEST_P(DiskFull, EveryInputKindReportsErrno28NamingTheOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryFormat, DiskFull,
-    ::testing::Values(
-        // Chosen by the output name's extension.
-        DiskFullCase{"out.tif", {}}, DiskFullCase{"out.wpg", {}}, DiskFullCase{"out.scg", {}},
-        DiskFullCase{"out.bit", {}}, DiskFullCase{"out.rle", {}}, DiskFullCase{"out.img", {}},
-        DiskFullCase{"out.gif", {}}, DiskFullCase{"out.pcx", {}}, DiskFullCase{"out.png", {}},
-        // Forced, with the option numbers that change what is written.
-        DiskFullCase{"out.tif", {"/ft"}}, DiskFullCase{"out.tif", {"/ft-1"}}, DiskFullCase{"out.wpg", {"/fw"}},
-        DiskFullCase{"out.bit", {"/fb"}}, DiskFullCase{"out.rle", {"/fr1"}}, DiskFullCase{"out.img", {"/fi"}},
-        DiskFullCase{"out.gif", {"/fg"}}, DiskFullCase{"out.pcx", {"/fp", "/v"}}, DiskFullCase{"out.png", {"/fn9"}}),
-    [](const auto& info) { return case_name(info.param); });
+// Every output format, chosen by the output name's extension, then every
+// switch of the list's full-disk rows, with the option numbers that change
+// what is written.
+std::vector<DiskFullCase> disk_full_cases() {
+    std::vector<DiskFullCase> cases;
+    for (int row = FORMAT_NONE + 1; row < OUTPUT_FORMAT_COUNT; ++row)
+        cases.push_back({"out." + std::string(output_formats[row].extension), {}});
+    for (const ListedFormat& f : format_list) {
+        if (!(f.tables & (DISK_FULL | DISK_FULL_REVERSED))) continue;
+        DiskFullCase c{"out." + std::string(f.extension), {f.switch_}};
+        if (f.tables & DISK_FULL_REVERSED) c.switches.push_back("/v");
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, DiskFull, ::testing::ValuesIn(disk_full_cases()),
+                         [](const auto& info) { return case_name(info.param); });
 
 // ---- Permissions -----------------------------------------------------------
 

@@ -6,51 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/format_list.h"
 #include "support/output_decoders.h"
 #include "support/process.h"
 #include "support/support.h"
 #include "support/writer_harness.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// The decoders of each format
-
-struct OutsideDecoder {
-    const char* name;
-    std::vector<const char*> tools;
-    const char* command;  // prints a PNM of the file "{}"
-};
-
-std::vector<OutsideDecoder> outside_decoders(int format) {
-    switch (format) {
-        case FORMAT_WPG:
-            // libwpg embeds the bitmap in its SVG as a base64 BMP, which netpbm reads.
-            return {{"gm", {"gm"}, "gm convert WPG:{} pbm:-"},
-                    {"libwpg",
-                     {"wpg2svg", "base64", "bmptopnm"},
-                     "wpg2svg {} | grep -o 'base64,[A-Za-z0-9+/=]*' | cut -c8- | base64 -d | bmptopnm"}};
-        case FORMAT_TIF:
-            return {{"tifftopnm", {"tifftopnm"}, "tifftopnm {}"}, {"gm", {"gm"}, "gm convert TIFF:{} pbm:-"}};
-        case FORMAT_PCX:
-            return {{"pcxtoppm", {"pcxtoppm"}, "pcxtoppm {}"}, {"gm", {"gm"}, "gm convert PCX:{} pbm:-"}};
-        case FORMAT_IMG:
-            return {{"gemtopnm", {"gemtopnm"}, "gemtopnm {}"}};
-        case FORMAT_GIF:
-            return {{"giftopnm", {"giftopnm"}, "giftopnm {}"}, {"gm", {"gm"}, "gm convert GIF:{} pbm:-"}};
-        case FORMAT_PNG:
-            // Pillow (Debian's, for the system's python3) opens a 1-bit grayscale PNG in its
-            // mode "1", which it saves as a PBM.
-            return {{"pngtopnm", {"pngtopnm"}, "pngtopnm {} 2>/dev/null"},
-                    {"gm", {"gm"}, "gm convert PNG:{} pbm:-"},
-                    {"Pillow",
-                     {"/usr/bin/python3"},
-                     "/usr/bin/python3 -c 'import sys; from PIL import Image; "
-                     "Image.open(sys.argv[1]).save(sys.stdout.buffer, \"PPM\")' {}"}};
-        default:
-            return {};  // Manuscript: no program reads it; the harness's reader does
-    }
-}
 
 // What the harness's decoder (the fuzz harness's own) finds in `file`, the
 // file of `format` for a picture of `info`: empty when it shows exactly
@@ -85,19 +47,6 @@ std::string harness_mismatch(int format, std::int16_t option, const ImageInfo& i
 // over pictures of every input layout and width, both polarities; each
 // format's decoders read every file.
 
-struct WriterUnderTest {
-    const char* name;
-    int format;
-    std::int16_t option;
-};
-
-const WriterUnderTest writers[] = {
-    {"wpg", FORMAT_WPG, 0},       {"tif_intel", FORMAT_TIF, 0},  {"tif_motorola", FORMAT_TIF, -1},
-    {"pcx", FORMAT_PCX, 0},       {"img", FORMAT_IMG, 0},        {"gif", FORMAT_GIF, 0},
-    {"bit_bytes", FORMAT_BIT, 0}, {"bit_runs", FORMAT_BIT, 1},   {"bit_runs_negative", FORMAT_BIT, -3},
-    {"png", FORMAT_PNG, 0},       {"png_level_1", FORMAT_PNG, 1}, {"png_level_9", FORMAT_PNG, 9},
-};
-
 enum class Content { Mixed, TestPicture, Noise, Black, White, Stripes };
 
 // How the lines reach the writer: one call each, all in one First call, or
@@ -117,7 +66,7 @@ struct PictureCase {
 };
 
 struct TableRow {
-    WriterUnderTest writer;
+    const ListedFormat* writer;
     PictureCase picture;
     int reverse;
 };
@@ -157,7 +106,7 @@ std::vector<Call> calls_for(Feeding feeding, std::size_t height) {
     return {};
 }
 
-std::vector<PictureCase> pictures_for(const WriterUnderTest& w) {
+std::vector<PictureCase> pictures_for(const ListedFormat& w) {
     std::vector<PictureCase> pictures;
     // Every padding case: 0 to 7 bits, an odd and an even byte count, one
     // and two items of GEM's 255-byte bit strings, lines of 512 bytes.
@@ -176,20 +125,20 @@ std::vector<PictureCase> pictures_for(const WriterUnderTest& w) {
     pictures.push_back({Layout::ArtPlain, 37, 1, Content::Noise});
     // Several lines in one call: WPG codes runs of equal lines as repeats.
     // GIF finishes its picture only at a Last call or a one-line picture.
-    if (w.format != FORMAT_GIF)
+    if (w.row != FORMAT_GIF)
         pictures.push_back({Layout::ArtPlain, 17, 600, Content::Stripes, Feeding::OneCall, WpgShape::FullRepeat});
     pictures.push_back({Layout::ArtPlain, 17, 600, Content::Stripes, Feeding::Grouped, WpgShape::FullRepeat});
     // The widest lines PCX keeps the byte count of; netpbm reads Xmax as a
     // signed number and refuses this width.
-    if (w.format == FORMAT_PCX)
+    if (w.row == FORMAT_PCX)
         pictures.push_back({Layout::ArtPlain, 65521, 2, Content::Noise, Feeding::PerLine, WpgShape::Any, "pcxtoppm"});
     return pictures;
 }
 
 std::vector<TableRow> table_rows() {
     std::vector<TableRow> rows;
-    for (const WriterUnderTest& w : writers)
-        for (const PictureCase& p : pictures_for(w))
+    for (const ListedFormat* w : formats_in(WRITER_TABLE))
+        for (const PictureCase& p : pictures_for(*w))
             for (int reverse : {0, 1}) rows.push_back({w, p, reverse});
     return rows;
 }
@@ -197,7 +146,7 @@ std::vector<TableRow> table_rows() {
 std::string row_name(const TableRow& r) {
     static const char* const contents[] = {"", "_picture", "_noise", "_black", "_white", "_stripes"};
     static const char* const feedings[] = {"", "_one_call", "_grouped"};
-    return std::string(r.writer.name) + "_" + layout_name(r.picture.layout) + "_" + std::to_string(r.picture.width) +
+    return std::string(r.writer->name) + "_" + layout_name(r.picture.layout) + "_" + std::to_string(r.picture.width) +
            "x" + std::to_string(r.picture.height) + contents[static_cast<int>(r.picture.content)] +
            feedings[static_cast<int>(r.picture.feeding)] + (r.reverse ? "_reverse" : "");
 }
@@ -215,8 +164,8 @@ class WriterDecoders : public testing::TestWithParam<TableRow> {};
 
 TEST_P(WriterDecoders, EveryDecoderSeesExactPixels) {
     const TableRow& row = GetParam();
-    const int format = row.writer.format;
-    const std::int16_t option = row.writer.option;
+    const int format = row.writer->row;
+    const std::int16_t option = row.writer->option;
     const FedPicture p = lay_out(make_picture(row.picture), row.picture.layout, 300, 150);
     const Bitmap expected = row.reverse ? inverted(p.shown) : p.shown;
     TempDir dir;
@@ -244,7 +193,7 @@ TEST_P(WriterDecoders, EveryDecoderSeesExactPixels) {
         EXPECT_EQ(image.y_density, 150);
     }
 
-    for (const OutsideDecoder& d : outside_decoders(format)) {
+    for (const OutsideDecoder& d : row.writer->decoders) {
         if (row.picture.skipped_decoder && std::string(d.name) == row.picture.skipped_decoder) continue;
         for (const char* tool : d.tools) REQUIRE_TOOL(tool);
         Bitmap decoded;
@@ -295,21 +244,8 @@ std::vector<Input> write_inputs(const TempDir& d) {
     return inputs;
 }
 
-struct ProgramFormat {
-    const char* name;
-    const char* switch_;
-    int format;
-    std::int16_t option;  // what the switch sets
-};
-
-const ProgramFormat program_formats[] = {
-    {"wpg", "/fw", FORMAT_WPG, 0},   {"tiff_intel", "/ft", FORMAT_TIF, 0}, {"tiff_motorola", "/ft-1", FORMAT_TIF, -1},
-    {"pcx", "/fp", FORMAT_PCX, 0},   {"img", "/fi", FORMAT_IMG, 0},        {"gif", "/fg", FORMAT_GIF, 0},
-    {"bit", "/fb", FORMAT_BIT, 0},   {"rle_runs", "/fr1", FORMAT_RLE, 1},  {"png", "/fn", FORMAT_PNG, 0},
-};
-
 struct FormatRun {
-    const ProgramFormat* format;
+    const ListedFormat* format;
     bool reverse;
 };
 
@@ -319,17 +255,17 @@ void PrintTo(const FormatRun& run, std::ostream* os) { *os << run_name(run); }
 
 std::vector<FormatRun> format_runs() {
     std::vector<FormatRun> runs;
-    for (const ProgramFormat& f : program_formats)
-        for (bool reverse : {false, true}) runs.push_back({&f, reverse});
+    for (const ListedFormat* f : formats_in(PROGRAM_TABLE))
+        for (bool reverse : {false, true}) runs.push_back({f, reverse});
     return runs;
 }
 
 class EveryFormat : public ::testing::TestWithParam<FormatRun> {};
 
 TEST_P(EveryFormat, EveryInputKindDecodesExactly) {
-    const ProgramFormat& f = *GetParam().format;
+    const ListedFormat& f = *GetParam().format;
     const bool reverse = GetParam().reverse;
-    const std::vector<OutsideDecoder> decoders = outside_decoders(f.format);
+    const std::vector<OutsideDecoder> decoders = f.decoders;
     for (const OutsideDecoder& d : decoders)
         for (const char* tool : d.tools) REQUIRE_TOOL(tool);
     TempDir d;
@@ -341,12 +277,12 @@ TEST_P(EveryFormat, EveryInputKindDecodesExactly) {
     ASSERT_EQ(r.err, "");
     ASSERT_NE(r.out.find(std::to_string(inputs.size()) + " conversion(s) completed."), std::string::npos) << r.out;
     for (const Input& in : inputs) {
-        const std::string output = d / (in.file + "." + output_formats[f.format].extension);
+        const std::string output = d / (in.file + "." + f.extension);
         const Bitmap expected = reverse ? inverted(in.expected) : in.expected;
         ImageInfo info;
         info.width = static_cast<std::uint16_t>(expected.width);
         info.height = static_cast<std::uint16_t>(expected.height);
-        EXPECT_EQ(harness_mismatch(f.format, f.option, info, reverse, read_file(output), expected), "") << in.file;
+        EXPECT_EQ(harness_mismatch(f.row, f.option, info, reverse, read_file(output), expected), "") << in.file;
         for (const OutsideDecoder& decoder : decoders) {
             Bitmap got;
             std::string why;
