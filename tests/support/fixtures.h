@@ -9,6 +9,14 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// `count` bytes of `value`.
+inline Bytes repeated(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
+// `a` followed by `b`.
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // One byte per pixel: 1 is black, 0 is white.
 struct Bitmap {
     int width = 0;

@@ -120,3 +120,13 @@ Bytes written_file(const Writer& w, const FedPicture& p, int reverse, std::int16
     EXPECT_EQ(file.close(), 0);
     return file.bytes();
 }
+
+ImageInfo info_of(std::uint16_t width, std::uint16_t height, std::uint8_t is_art, std::uint8_t even_padded,
+                  std::uint16_t x_density, std::uint16_t y_density) {
+    return {.width = width,
+            .height = height,
+            .x_density = x_density,
+            .y_density = y_density,
+            .is_art = is_art,
+            .even_padded = even_padded};
+}

@@ -24,6 +24,10 @@ enum class Layout {
 
 const char* layout_name(Layout layout);
 
+// A picture descriptor: the size, the layout flags, the densities.
+ImageInfo info_of(std::uint16_t width, std::uint16_t height, std::uint8_t is_art = 0, std::uint8_t even_padded = 0,
+                  std::uint16_t x_density = 72, std::uint16_t y_density = 72);
+
 // A writer's three operations, as the driver reaches them through its row.
 struct Writer {
     const char* extension;

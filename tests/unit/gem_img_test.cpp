@@ -64,15 +64,6 @@ bool split_lines(const Bytes& file, int row_bytes, int height, CodedLines& out, 
     return true;
 }
 
-ImageInfo info_of(int w, int h, int x, int y) {
-    ImageInfo info;
-    info.width = static_cast<std::uint16_t>(w);
-    info.height = static_cast<std::uint16_t>(h);
-    info.x_density = static_cast<std::uint16_t>(x);
-    info.y_density = static_cast<std::uint16_t>(y);
-    return info;
-}
-
 }  // namespace
 
 TEST(GemImgHeader, ExactBytes) {
@@ -80,10 +71,10 @@ TEST(GemImgHeader, ExactBytes) {
         ImageInfo info;
         Bytes expected;
     } cases[] = {
-        {info_of(576, 720, 72, 72),
+        {info_of(576, 720),
          bytes_of({0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00, 0x02, 0x01, 0x61, 0x01, 0x61, 0x02,
                    0x40, 0x02, 0xD0})},
-        {info_of(100, 3, 300, 150),
+        {info_of(100, 3, 0, 0, 300, 150),
          bytes_of({0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00, 0x02, 0x00, 0x55, 0x00, 0xA9, 0x00,
                    0x64, 0x00, 0x03})},
     };
@@ -97,7 +88,7 @@ TEST(GemImgHeader, MicronsPerDensity) {
                  {200, 127}, {300, 85},  {600, 42},    {1, 25400},   {3, 8467},
                  {50800, 1}, {50801, 0}, {65535, 0}};
     for (const Case& c : cases) {
-        Bytes h = header_of(info_of(8, 0, c.density, c.density));
+        Bytes h = header_of(info_of(8, 0, 0, 0, c.density, c.density));
         ASSERT_EQ(h.size(), 16u);
         EXPECT_EQ(h[8] * 256 + h[9], c.microns) << "x density " << c.density;
         EXPECT_EQ(h[10] * 256 + h[11], c.microns) << "y density " << c.density;
@@ -187,7 +178,7 @@ TEST(GemImgLines, SolidLinesAreBitStringsOfOneByteValue) {
         for (const Case& c : cases) {
             Bytes file = gem_file(lay_out(make_solid(13, 2, c.black), layout), c.reverse);
             Bytes line = {0x80, 0x02, c.body, c.last};
-            Bytes expected = header_of(info_of(13, 2, 72, 72));
+            Bytes expected = header_of(info_of(13, 2));
             expected.insert(expected.end(), line.begin(), line.end());
             expected.insert(expected.end(), line.begin(), line.end());
             EXPECT_EQ(file, expected) << layout_name(layout) << " black " << c.black
@@ -209,7 +200,7 @@ TEST(GemImgLines, WidthsWithoutBytesWriteHeaderOnly) {
     // R is 0 for a width of 0 and, W + 7 overflowing 16 bits, above 65528.
     for (int width : {0, 65529, 65535}) {
         OutputFile out;
-        ImageInfo info = info_of(width, 2, 72, 72);
+        ImageInfo info = info_of(width, 2);
         std::uint8_t line[1] = {0x55};
         EXPECT_EQ(gem_img::write_header(info, 0, out.out()), 0);
         EXPECT_EQ(gem_img::write_image_data(info, 0, line, First, 1, 0, out.out()), 0) << width;

@@ -65,8 +65,6 @@ Bytes encode(const Bytes& pixels, const std::vector<std::size_t>& pauses = {},
     return feed.out;
 }
 
-Bytes repeated(std::uint8_t value, std::size_t count) { return Bytes(count, value); }
-
 Bytes random_pixels(std::size_t count, unsigned values, std::uint32_t seed) {
     std::mt19937 random(seed);
     Bytes pixels(count);
@@ -89,7 +87,7 @@ struct ByteExample {
 std::vector<ByteExample> byte_examples() {
     Bytes alternating;
     for (int i = 0; i < 10; ++i) alternating.push_back(static_cast<std::uint8_t>(i % 2));
-    Bytes eleven_eleven_one = repeated(0, 11);
+    Bytes eleven_eleven_one = repeated(11, 0);
     eleven_eleven_one.insert(eleven_eleven_one.end(), 11, 1);
     eleven_eleven_one.push_back(0);
     const Bytes zeros_576 = {0x84, 0x8F, 0xA9, 0xCB, 0xED, 0x0F, 0xA3, 0x9C, 0xB4, 0xDA, 0x8B,
@@ -99,11 +97,11 @@ std::vector<ByteExample> byte_examples() {
     return {
         {"OnePixel0", {0}, {0x44, 0x01}},
         {"OnePixel1", {1}, {0x4C, 0x01}},
-        {"EightPixels1", repeated(1, 8), {0x8C, 0x6F, 0x05}},
-        {"EightPixels0", repeated(0, 8), {0x84, 0x6F, 0x05}},
+        {"EightPixels1", repeated(8, 1), {0x8C, 0x6F, 0x05}},
+        {"EightPixels0", repeated(8, 0), {0x84, 0x6F, 0x05}},
         {"TenAlternating", alternating, {0x44, 0x8C, 0x17, 0x05}},
-        {"Pixels576Of0", repeated(0, 576), zeros_576},
-        {"Pixels576Of1", repeated(1, 576), ones_576},
+        {"Pixels576Of0", repeated(576, 0), zeros_576},
+        {"Pixels576Of1", repeated(576, 1), ones_576},
         {"ElevenElevenOne", eleven_eleven_one, {0x84, 0x8F, 0x10, 0xCB, 0x1D, 0x50, 0x00}},
     };
 }
@@ -141,12 +139,12 @@ TEST(LzwEncoder, CodeWidthsGrowWhereTheDecoderExpectsThem) {
         for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
         return all;
     };
-    Bytes eleven_eleven_one = repeated(0, 11);
+    Bytes eleven_eleven_one = repeated(11, 0);
     eleven_eleven_one.insert(eleven_eleven_one.end(), 11, 1);
     eleven_eleven_one.push_back(0);
     const Case cases[] = {
         {{0}, codes_at({4, 0, 5}, 3)},
-        {repeated(1, 8), join({codes_at({4, 1, 6, 7}, 3), codes_at({6, 5}, 4)})},
+        {repeated(8, 1), join({codes_at({4, 1, 6, 7}, 3), codes_at({6, 5}, 4)})},
         // The end code at 5 bits: the last code made the decoder's table reach 16.
         {eleven_eleven_one, join({codes_at({4, 0, 6, 7}, 3),
                                   codes_at({8, 0, 1, 11, 12, 13, 1, 0}, 4), codes_at({5}, 5)})},
@@ -165,7 +163,7 @@ TEST(LzwEncoder, CodeWidthsGrowWhereTheDecoderExpectsThem) {
 
 TEST(LzwEncoder, OneValueOverAMacPaintPageNeedsNoSecondClearCode) {
     for (std::uint8_t value : {0, 1}) {
-        const Bytes pixels = repeated(value, 576 * 720);
+        const Bytes pixels = repeated(576 * 720, value);
         const Bytes stream = encode(pixels, every(576, pixels.size()));
         EXPECT_EQ(stream.size(), 1018u);
         const LzwDecoded back = decode_lzw(stream, 2);
@@ -263,9 +261,9 @@ TEST(LzwEncoder, MinimumCodeSizesOutside2To8AreRefused) {
 
 // Mode 0 starts a stream like mode 1, also over one left paused.
 TEST(LzwEncoder, AStartWhilePausedBeginsAfresh) {
-    feed = make_feed(repeated(1, 100), {50});
+    feed = make_feed(repeated(100, 1), {50});
     ASSERT_EQ(lzw::lzw_encode(2, 1, feed_pixel, feed_byte), 0);
-    feed = make_feed(repeated(0, 8));
+    feed = make_feed(repeated(8, 0));
     ASSERT_EQ(lzw::lzw_encode(2, 0, feed_pixel, feed_byte), 0);
     EXPECT_EQ(feed.out, (Bytes{0x84, 0x6F, 0x05}));
 }

@@ -20,13 +20,6 @@ Bytes bytes_of(std::initializer_list<int> values) {
     return b;
 }
 
-Bytes repeated(size_t count, std::uint8_t value) { return Bytes(count, value); }
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Bytes manuscript_file(const FedPicture& fed, int reverse, std::int16_t option, const Writer& w = MANUSCRIPT) {
     return written_file(w, fed, reverse, option);
 }

@@ -13,25 +13,6 @@ namespace {
 
 const Writer PCX = writer_of(FORMAT_PCX);
 
-Bytes repeated(size_t n, std::uint8_t b) { return Bytes(n, b); }
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-ImageInfo info_of(std::uint16_t width, std::uint16_t height, std::uint8_t is_art,
-                  std::uint8_t even_padded) {
-    ImageInfo info;
-    info.width = width;
-    info.height = height;
-    info.x_density = 300;
-    info.y_density = 150;
-    info.is_art = is_art;
-    info.even_padded = even_padded;
-    return info;
-}
-
 // What write_image_data puts for the given lines.
 Bytes coded(ImageInfo info, int reverse, const Bytes& lines, std::uint16_t line_count = 1) {
     OutputFile out;
@@ -54,7 +35,7 @@ TEST(PcxWriterFormat, HeaderBytes) {
     expected.resize(64, 0);
     expected = expected + hex_bytes("00 01 0E 00");
     expected.resize(128, 0);
-    for (std::int16_t option : {0, -1, 7}) EXPECT_EQ(header_of(info_of(100, 3, 1, 1), option), expected) << option;
+    for (std::int16_t option : {0, -1, 7}) EXPECT_EQ(header_of(info_of(100, 3, 1, 1, 300, 150), option), expected) << option;
 }
 
 TEST(PcxWriterFormat, HeaderSizesAndBytesPerLine) {
@@ -68,7 +49,7 @@ TEST(PcxWriterFormat, HeaderSizesAndBytesPerLine) {
         {65520, 1, 65519, 0, 8190}, {65521, 1, 65520, 0, 8192}, {65528, 1, 65527, 0, 8192},
     };
     for (const Case& c : cases) {
-        Bytes h = header_of(info_of(c.width, c.height, 0, 0));
+        Bytes h = header_of(info_of(c.width, c.height, 0, 0, 300, 150));
         ASSERT_EQ(h.size(), 128u);
         EXPECT_EQ(word_at(h, 8), c.xmax) << c.width;
         EXPECT_EQ(word_at(h, 10), c.ymax) << c.width;
@@ -85,30 +66,30 @@ TEST(PcxWriterLines, CodedBytes) {
         int reverse;
         Bytes line, expected;
     } cases[] = {
-        {"576 all white", info_of(576, 1, 0, 0), 0, repeated(72, 0x00), hex_bytes("FF FF C9 FF")},
-        {"576 all black", info_of(576, 1, 0, 0), 0, repeated(72, 0xFF), hex_bytes("FF 00 C9 00")},
-        {"576 all white, reverse", info_of(576, 1, 0, 0), 1, repeated(72, 0x00), hex_bytes("FF 00 C9 00")},
-        {"640 of FF, art", info_of(640, 1, 1, 1), 0, repeated(80, 0xFF), hex_bytes("FF FF D1 FF")},
-        {"640 of FF, black-set, reverse", info_of(640, 1, 0, 0), 1, repeated(80, 0xFF), hex_bytes("FF FF D1 FF")},
-        {"100 art white", info_of(100, 1, 1, 1), 0, repeated(13, 0xFF) + hex_bytes("00"), hex_bytes("CD FF 00")},
-        {"100 art white, reverse", info_of(100, 1, 1, 1), 1, repeated(13, 0xFF) + hex_bytes("00"), hex_bytes("CD 00 C1 FF")},
-        {"100 art white, junk padding bits", info_of(100, 1, 1, 1), 0, repeated(12, 0xFF) + hex_bytes("F0 33"),
+        {"576 all white", info_of(576, 1, 0, 0, 300, 150), 0, repeated(72, 0x00), hex_bytes("FF FF C9 FF")},
+        {"576 all black", info_of(576, 1, 0, 0, 300, 150), 0, repeated(72, 0xFF), hex_bytes("FF 00 C9 00")},
+        {"576 all white, reverse", info_of(576, 1, 0, 0, 300, 150), 1, repeated(72, 0x00), hex_bytes("FF 00 C9 00")},
+        {"640 of FF, art", info_of(640, 1, 1, 1, 300, 150), 0, repeated(80, 0xFF), hex_bytes("FF FF D1 FF")},
+        {"640 of FF, black-set, reverse", info_of(640, 1, 0, 0, 300, 150), 1, repeated(80, 0xFF), hex_bytes("FF FF D1 FF")},
+        {"100 art white", info_of(100, 1, 1, 1, 300, 150), 0, repeated(13, 0xFF) + hex_bytes("00"), hex_bytes("CD FF 00")},
+        {"100 art white, reverse", info_of(100, 1, 1, 1, 300, 150), 1, repeated(13, 0xFF) + hex_bytes("00"), hex_bytes("CD 00 C1 FF")},
+        {"100 art white, junk padding bits", info_of(100, 1, 1, 1, 300, 150), 0, repeated(12, 0xFF) + hex_bytes("F0 33"),
          hex_bytes("CD FF 00")},
-        {"100 black-set white, junk padding bits", info_of(100, 1, 0, 0), 0, repeated(12, 0x00) + hex_bytes("0F"),
+        {"100 black-set white, junk padding bits", info_of(100, 1, 0, 0, 300, 150), 0, repeated(12, 0x00) + hex_bytes("0F"),
          hex_bytes("CD FF C1 FF")},
-        {"1 art white", info_of(1, 1, 1, 1), 0, hex_bytes("80 00"), hex_bytes("C1 FF 00")},
-        {"1 art white, reverse", info_of(1, 1, 1, 1), 1, hex_bytes("80 00"), hex_bytes("00 C1 FF")},
-        {"1 art black", info_of(1, 1, 1, 1), 0, hex_bytes("00 00"), hex_bytes("7F 00")},
-        {"16 black-set, no padding", info_of(16, 1, 0, 0), 0, hex_bytes("12 34"), hex_bytes("C1 ED C1 CB")},
-        {"16 art, no padding", info_of(16, 1, 1, 1), 0, hex_bytes("12 34"), hex_bytes("12 34")},
-        {"lone C5 and 3F", info_of(32, 1, 1, 1), 0, hex_bytes("3F C5 01 02"), hex_bytes("3F C1 C5 01 02")},
-        {"two equal bytes", info_of(32, 1, 1, 1), 0, hex_bytes("05 05 C7 C7"), hex_bytes("C2 05 C2 C7")},
-        {"63 at the end", info_of(512, 1, 1, 1), 0, hex_bytes("01") + repeated(63, 0x55), hex_bytes("01 FF 55")},
-        {"63 then another", info_of(512, 1, 1, 1), 0, repeated(63, 0x55) + hex_bytes("01"), hex_bytes("FF 55 01")},
-        {"64 low", info_of(512, 1, 1, 1), 0, repeated(64, 0x55), hex_bytes("FF 55 55")},
-        {"64 high", info_of(512, 1, 1, 1), 0, repeated(64, 0xC3), hex_bytes("FF C3 C1 C3")},
-        {"126", info_of(1008, 1, 1, 1), 0, repeated(126, 0x22), hex_bytes("FF 22 FF 22")},
-        {"100", info_of(800, 1, 1, 1), 0, repeated(100, 0x22), hex_bytes("FF 22 E5 22")},
+        {"1 art white", info_of(1, 1, 1, 1, 300, 150), 0, hex_bytes("80 00"), hex_bytes("C1 FF 00")},
+        {"1 art white, reverse", info_of(1, 1, 1, 1, 300, 150), 1, hex_bytes("80 00"), hex_bytes("00 C1 FF")},
+        {"1 art black", info_of(1, 1, 1, 1, 300, 150), 0, hex_bytes("00 00"), hex_bytes("7F 00")},
+        {"16 black-set, no padding", info_of(16, 1, 0, 0, 300, 150), 0, hex_bytes("12 34"), hex_bytes("C1 ED C1 CB")},
+        {"16 art, no padding", info_of(16, 1, 1, 1, 300, 150), 0, hex_bytes("12 34"), hex_bytes("12 34")},
+        {"lone C5 and 3F", info_of(32, 1, 1, 1, 300, 150), 0, hex_bytes("3F C5 01 02"), hex_bytes("3F C1 C5 01 02")},
+        {"two equal bytes", info_of(32, 1, 1, 1, 300, 150), 0, hex_bytes("05 05 C7 C7"), hex_bytes("C2 05 C2 C7")},
+        {"63 at the end", info_of(512, 1, 1, 1, 300, 150), 0, hex_bytes("01") + repeated(63, 0x55), hex_bytes("01 FF 55")},
+        {"63 then another", info_of(512, 1, 1, 1, 300, 150), 0, repeated(63, 0x55) + hex_bytes("01"), hex_bytes("FF 55 01")},
+        {"64 low", info_of(512, 1, 1, 1, 300, 150), 0, repeated(64, 0x55), hex_bytes("FF 55 55")},
+        {"64 high", info_of(512, 1, 1, 1, 300, 150), 0, repeated(64, 0xC3), hex_bytes("FF C3 C1 C3")},
+        {"126", info_of(1008, 1, 1, 1, 300, 150), 0, repeated(126, 0x22), hex_bytes("FF 22 FF 22")},
+        {"100", info_of(800, 1, 1, 1, 300, 150), 0, repeated(100, 0x22), hex_bytes("FF 22 E5 22")},
     };
     for (const Case& c : cases) {
         Bytes original = c.line;
@@ -169,7 +150,7 @@ TEST(PcxWriterFailure, ZeroLengthLinesAreRefused) {
     for (std::uint16_t width : {0, 65529, 65535}) {
         OutputFile out;
         Bytes line(8192, 0xAA);
-        EXPECT_EQ(pcx::write_image_data(info_of(width, 3, 1, 1), 0, line.data(), First, 1, 0, out.out()),
+        EXPECT_EQ(pcx::write_image_data(info_of(width, 3, 1, 1, 300, 150), 0, line.data(), First, 1, 0, out.out()),
                   ERR_NO_MEMORY)
             << width;
         EXPECT_TRUE(out.bytes().empty()) << width;

@@ -38,11 +38,6 @@ std::string first_difference(const Bytes& a, const Bytes& b) {
            " and " + std::to_string(b.size()) + ")";
 }
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // ---------------------------------------------------------------- PCX
 
 constexpr std::size_t LONGEST_RUN = 63;  // the most a run's count byte holds

@@ -18,18 +18,6 @@ Bytes slice(const Bytes& b, size_t from, size_t count) {
     return Bytes(b.begin() + from, b.begin() + from + count);
 }
 
-ImageInfo info_of(std::uint16_t width, std::uint16_t height, std::uint16_t x = 72,
-                  std::uint16_t y = 72, std::uint8_t is_art = 0, std::uint8_t even_padded = 0) {
-    ImageInfo info;
-    info.width = width;
-    info.height = height;
-    info.x_density = x;
-    info.y_density = y;
-    info.is_art = is_art;
-    info.even_padded = even_padded;
-    return info;
-}
-
 // Header and trailer around the given rows, each passed as a Middle row.
 Bytes whole_file(ImageInfo info, std::int16_t option, std::vector<Bytes> rows, int reverse = 0) {
     const std::vector<Call> calls(rows.size(), Call{Middle, 1});
@@ -167,7 +155,7 @@ TEST(TiffWriterFormat, SignOfOptionPicksByteOrder) {
         char order;
     } cases[] = {{-1, 'M'}, {-5, 'M'}, {-32768, 'M'}, {0, 'I'}, {3, 'I'}, {32767, 'I'}};
     for (const Case& c : cases) {
-        Bytes file = whole_file(info_of(8, 1, 100, 200), c.option, {{0x81}});
+        Bytes file = whole_file(info_of(8, 1, 0, 0, 100, 200), c.option, {{0x81}});
         ASSERT_EQ(file.size(), 175u);
         EXPECT_EQ(file[0], c.order) << c.option;
         EXPECT_EQ(file[1], c.order) << c.option;
@@ -176,7 +164,7 @@ TEST(TiffWriterFormat, SignOfOptionPicksByteOrder) {
 }
 
 TEST(TiffWriterFormat, DirectoryHoldsExactlyTheTwelveFields) {
-    Bytes file = whole_file(info_of(17, 2, 96, 48), -1, {{1, 2, 3}, {4, 5, 6}});
+    Bytes file = whole_file(info_of(17, 2, 0, 0, 96, 48), -1, {{1, 2, 3}, {4, 5, 6}});
     auto dir = directory(file);
     struct Field {
         int tag, type;
@@ -248,7 +236,7 @@ TEST(TiffWriterRows, PaddingBitsAndPolarity) {
     };
     for (const Case& c : cases) {
         Bytes original = c.line;
-        EXPECT_EQ(strip_of(info_of(c.width, 1, 72, 72, c.is_art, c.even_padded), c.reverse, c.line), c.strip)
+        EXPECT_EQ(strip_of(info_of(c.width, 1, c.is_art, c.even_padded, 72, 72), c.reverse, c.line), c.strip)
             << c.what;
         EXPECT_EQ(c.line, original) << c.what << ": the caller's line changed";
     }

@@ -19,25 +19,11 @@ const Bytes PREFIX = {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 0x01, 0x16, 0x01, 0
 const Bytes END_RECORD = {0x10, 0x00};
 constexpr std::size_t CODED_LINES_AT = 40;  // prefix 16, start record 8, bitmap header 16
 
-ImageInfo make_info(std::uint16_t width, std::uint16_t height, std::uint8_t is_art,
-                    std::uint8_t even_padded) {
-    ImageInfo info;
-    info.width = width;
-    info.height = height;
-    info.x_density = 72;
-    info.y_density = 72;
-    info.is_art = is_art;
-    info.even_padded = even_padded;
-    return info;
-}
-
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
-
-Bytes repeated(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
 
 const Writer WPG = writer_of(FORMAT_WPG);
 
@@ -62,7 +48,7 @@ Bytes coded_lines(const Bytes& file) {
 
 // The code of one line of whole bytes, taken as white-as-set pixels as they stand.
 Bytes code_of(const Bytes& line) {
-    ImageInfo info = make_info(static_cast<std::uint16_t>(8 * line.size()), 1, 1, 0);
+    ImageInfo info = info_of(static_cast<std::uint16_t>(8 * line.size()), 1, 1, 0);
     return coded_lines(write_wpg(info, 0, {line}));
 }
 
@@ -82,7 +68,7 @@ std::string hex(const Bytes& b) {
 // Whole files, byte for byte
 
 TEST(WpgFile, ArtTwelveByThreeIsFiftyBytes) {
-    ImageInfo info = make_info(12, 3, 1, 1);
+    ImageInfo info = info_of(12, 3, 1, 1);
     Bytes file = write_wpg(info, 0, {{0xFF, 0xF0}, {0x0F, 0xF0}, {0x00, 0x00}});
     Bytes expected = concat({PREFIX,
                              {0x0F, 0x06, 0x01, 0x00, 0xC8, 0x00, 0x32, 0x00},
@@ -95,7 +81,7 @@ TEST(WpgFile, ArtTwelveByThreeIsFiftyBytes) {
 }
 
 TEST(WpgFile, ArtTwelveByThreeReversed) {
-    ImageInfo info = make_info(12, 3, 1, 1);
+    ImageInfo info = info_of(12, 3, 1, 1);
     Bytes file = write_wpg(info, 1, {{0xFF, 0xF0}, {0x0F, 0xF0}, {0x00, 0x00}});
     ASSERT_EQ(file.size(), 50u);
     EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)), hex({0x0B, 0xFF, 0x00, 0x80, 0x12, 0x00}));
@@ -103,7 +89,7 @@ TEST(WpgFile, ArtTwelveByThreeReversed) {
 }
 
 TEST(WpgFile, MacPageAllWhiteIs1482Bytes) {
-    ImageInfo info = make_info(576, 720, 0, 0);
+    ImageInfo info = info_of(576, 720, 0, 0);
     std::vector<Bytes> lines(720, repeated(72, 0x00));  // MAC: clear bits are white
     Bytes file = write_wpg(info, 0, lines);
     ASSERT_EQ(file.size(), 1482u);
@@ -119,13 +105,13 @@ TEST(WpgFile, MacPageAllWhiteIs1482Bytes) {
 }
 
 TEST(WpgFile, MacWhiteAndBlackLineCodes) {
-    ImageInfo info = make_info(576, 2, 0, 0);
+    ImageInfo info = info_of(576, 2, 0, 0);
     Bytes file = write_wpg(info, 0, {repeated(72, 0x00), repeated(72, 0xFF)});
     EXPECT_EQ(hex(coded_lines(file)), hex({0x80, 0x48, 0xC8, 0x00}));
 }
 
 TEST(WpgFile, OneLineHighPictureSetsItsLengthInTheFirstCall) {
-    ImageInfo info = make_info(8, 1, 1, 0);
+    ImageInfo info = info_of(8, 1, 1, 0);
     Bytes file = write_wpg(info, 0, {{0x00}});
     Bytes tail = {0x0B, 0xFF, 0x00, 0x80, 0x0C, 0x00, 0x08, 0x00, 0x01, 0x00,
                   0x01, 0x00, 0x48, 0x00, 0x48, 0x00, 0x01, 0x00, 0x10, 0x00};
@@ -134,7 +120,7 @@ TEST(WpgFile, OneLineHighPictureSetsItsLengthInTheFirstCall) {
 }
 
 TEST(WpgFile, PictureWithNoLinesHasNoBitmapRecord) {
-    ImageInfo info = make_info(576, 0, 0, 0);
+    ImageInfo info = info_of(576, 0, 0, 0);
     Bytes file = write_wpg(info, 0, {});
     Bytes expected = concat({PREFIX, {0x0F, 0x06, 0x01, 0x00, 0x80, 0x25, 0x00, 0x00}, END_RECORD});
     ASSERT_EQ(expected.size(), 26u);
@@ -148,7 +134,7 @@ TEST(WpgFile, SizeInTwelveHundredthsOfAnInch) {
     const Case cases[] = {{576, 72, 9600}, {720, 72, 12000}, {576, 300, 2304},
                           {16, 72, 266},   {1000, 10, 54464}, {100, 0, 0}};
     for (const Case& c : cases) {
-        ImageInfo info = make_info(c.pixels, c.pixels, 0, 0);
+        ImageInfo info = info_of(c.pixels, c.pixels, 0, 0);
         info.x_density = c.density;
         info.y_density = c.density;
         Bytes file = write_wpg(info, 0, {});
@@ -162,7 +148,7 @@ TEST(WpgFile, SizeInTwelveHundredthsOfAnInch) {
 
 TEST(WpgFile, ContentOf65536BytesOrMoreKeepsTheSixByteForm) {
     // 400 lines of 200 bytes with no equal neighbours: 202 bytes of codes each.
-    ImageInfo info = make_info(1600, 400, 1, 0);
+    ImageInfo info = info_of(1600, 400, 1, 0);
     std::vector<Bytes> lines(400, Bytes(200));
     for (std::size_t y = 0; y < lines.size(); ++y)
         for (std::size_t i = 0; i < 200; ++i) lines[y][i] = static_cast<std::uint8_t>(i * 2 + y + (i & 1));
@@ -173,7 +159,7 @@ TEST(WpgFile, ContentOf65536BytesOrMoreKeepsTheSixByteForm) {
 }
 
 TEST(WpgFile, OptionNumberChangesNothing) {
-    ImageInfo info = make_info(17, 5, 1, 1);
+    ImageInfo info = info_of(17, 5, 1, 1);
     Bitmap picture = make_test_picture(17, 5);
     std::vector<Bytes> lines;
     for (int y = 0; y < 5; ++y) {
@@ -187,7 +173,7 @@ TEST(WpgFile, OptionNumberChangesNothing) {
 }
 
 TEST(WpgFile, CallersBufferStaysUnchanged) {
-    ImageInfo info = make_info(13, 3, 0, 0);
+    ImageInfo info = info_of(13, 3, 0, 0);
     Bytes buffer = {0x12, 0xFF, 0x34, 0x07, 0xAB, 0xCD};
     const Bytes before = buffer;
     OutputFile file;
@@ -237,8 +223,8 @@ TEST(WpgLineCode, Examples) {
 TEST(WpgLineCode, SamePolarityForArtAndReversedMac) {
     // A set bit comes out white both for ART without reverse video and for MAC with it.
     const Bytes line = {0x01, 0x02, 0x03, 0x03, 0x03, 0x04, 0xFF, 0xFF};
-    const Bytes art = coded_lines(write_wpg(make_info(64, 1, 1, 0), 0, {line}));
-    const Bytes mac = coded_lines(write_wpg(make_info(64, 1, 0, 0), 1, {line}));
+    const Bytes art = coded_lines(write_wpg(info_of(64, 1, 1, 0), 0, {line}));
+    const Bytes mac = coded_lines(write_wpg(info_of(64, 1, 0, 0), 1, {line}));
     EXPECT_EQ(hex(art), hex({0x02, 0x01, 0x02, 0x83, 0x03, 0x01, 0x04, 0x80, 0x02}));
     EXPECT_EQ(mac, art);
 }
@@ -264,7 +250,7 @@ TEST(WpgLineCode, PaddingBitsBecomeWhite) {
         {16, 0, 0, {0xFF, 0x00}, {0x02, 0x00, 0xFF}},
     };
     for (const Case& c : cases) {
-        Bytes file = write_wpg(make_info(c.width, 1, c.is_art, 0), c.reverse, {c.line});
+        Bytes file = write_wpg(info_of(c.width, 1, c.is_art, 0), c.reverse, {c.line});
         EXPECT_EQ(hex(coded_lines(file)), hex(c.code))
             << "width " << c.width << " is_art " << int(c.is_art) << " reverse " << c.reverse;
     }
@@ -306,7 +292,7 @@ TEST(WpgMultiLine, RepeatCodes) {
     };
     for (const Case& c : cases) {
         const auto count = static_cast<std::uint16_t>(c.pattern.size());
-        ImageInfo info = make_info(12, count, 0, 0);
+        ImageInfo info = info_of(12, count, 0, 0);
         Bytes file = write_wpg_one_call(info, 0, lines_of(c.pattern));
         const std::uint32_t content = 10 + static_cast<std::uint32_t>(c.code.size());
         const Bytes header = {0x0B, 0xFF, 0x00, 0x80, static_cast<std::uint8_t>(content & 0xFF),
@@ -319,20 +305,20 @@ TEST(WpgMultiLine, RepeatCodes) {
 
 TEST(WpgMultiLine, EvenPaddedLinesLieOneByteFurtherApart) {
     // Width 17: 3 bytes of pixels, 4 in the buffer; the pad byte holds junk.
-    ImageInfo info = make_info(17, 3, 1, 1);
+    ImageInfo info = info_of(17, 3, 1, 1);
     Bytes file = write_wpg_one_call(info, 0, {{0xFF, 0xFF, 0x80, 0x11}, {0xFF, 0xFF, 0x80, 0x22}, {0x00, 0xFF, 0x00, 0x33}});
     EXPECT_EQ(hex(coded_lines(file)), hex({0x80, 0x03, 0x00, 0x01, 0x03, 0x00, 0xFF, 0x7F}));
 }
 
 TEST(WpgMultiLine, NoRepeatAcrossCalls) {
-    ImageInfo info = make_info(12, 2, 0, 0);
+    ImageInfo info = info_of(12, 2, 0, 0);
     Bytes file = write_wpg(info, 0, {LINE_A, LINE_A});
     EXPECT_EQ(hex(coded_lines(file)), hex(concat({CODE_A, CODE_A})));
 }
 
 TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
     // Two calls of three lines: First, then Last; each call compares only within itself.
-    ImageInfo info = make_info(12, 6, 0, 0);
+    ImageInfo info = info_of(12, 6, 0, 0);
     Bytes file = write_wpg(info, 0, lines_of("ABBBBA"), 0, {{First, 3}, {Last, 3}});
     Bytes code = concat({CODE_A, CODE_B, {0x00, 0x01}, CODE_B, {0x00, 0x01}, CODE_A});
     EXPECT_EQ(hex(coded_lines(file)), hex(code));
@@ -345,7 +331,7 @@ TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
 
 TEST(WpgFailure, WidthWithoutBytesFailsAfterTheRecordHeader) {
     for (std::uint16_t width : {0, 65529, 65535}) {
-        ImageInfo info = make_info(width, 2, 1, 1);
+        ImageInfo info = info_of(width, 2, 1, 1);
         OutputFile out;
         ASSERT_EQ(wpg::write_header(info, 0, out.out()), 0);
         const Bytes line(16, 0);
@@ -360,7 +346,7 @@ TEST(WpgFailure, WidthWithoutBytesFailsAfterTheRecordHeader) {
 }
 
 TEST(WpgFailure, FullDiskWhileCodingLines) {
-    ImageInfo info = make_info(576, 720, 0, 0);
+    ImageInfo info = info_of(576, 720, 0, 0);
     Bitmap noise = make_noise(576, 720, 7);
     std::FILE* out = open_full_device(true);
     SKIP_WITHOUT(out, "full device");
@@ -377,7 +363,7 @@ TEST(WpgFailure, FullDiskWhileCodingLines) {
 
 TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
     // Everything fits in the stream buffer; the seek back flushes it and fails.
-    ImageInfo info = make_info(16, 2, 0, 0);
+    ImageInfo info = info_of(16, 2, 0, 0);
     std::FILE* out = open_full_device(true);
     SKIP_WITHOUT(out, "full device");
     ASSERT_EQ(wpg::write_header(info, 0, out), 0);
@@ -389,7 +375,7 @@ TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
 TEST(WpgFailure, StreamThatCannotBeWritten) {
     TempDir dir;
     ASSERT_TRUE(write_file(dir / "in", Bytes{}));
-    ImageInfo info = make_info(8, 1, 1, 0);
+    ImageInfo info = info_of(8, 1, 1, 0);
     std::FILE* header_stream = std::fopen((dir / "in").c_str(), "rb");
     ASSERT_NE(header_stream, nullptr);
     EXPECT_EQ(wpg::write_header(info, 0, header_stream), EBADF);
@@ -401,7 +387,7 @@ TEST(WpgFailure, StreamThatCannotBeWritten) {
 }
 
 TEST(WpgFailure, OutputThatCannotSeek) {
-    ImageInfo info = make_info(8, 2, 1, 0);
+    ImageInfo info = info_of(8, 2, 1, 0);
     std::FILE* out = open_unseekable_output();
     SKIP_WITHOUT(out, "pipe");
     ASSERT_EQ(wpg::write_header(info, 0, out), 0);
