@@ -1,6 +1,7 @@
 // The GEM IMG writer: exact headers and item layout, padding and polarity,
 // and failure statuses. netpbm's gemtopnm reads its files in the writers'
 // decoder table (formats_e2e_test.cpp).
+// What every writer does alike is in writer_properties_test.cpp.
 #include <cerrno>
 #include <cstdio>
 
@@ -93,13 +94,6 @@ TEST(GemImgHeader, MicronsPerDensity) {
         EXPECT_EQ(h[8] * 256 + h[9], c.microns) << "x density " << c.density;
         EXPECT_EQ(h[10] * 256 + h[11], c.microns) << "y density " << c.density;
     }
-}
-
-TEST(GemImgHeader, OptionNumberIsIgnored) {
-    FedPicture fed = lay_out(make_test_picture(21, 5), Layout::ArtPlain);
-    Bytes plain = gem_file(fed, 0);
-    EXPECT_EQ(gem_file(fed, 0, nullptr, -7), plain);
-    EXPECT_EQ(gem_file(fed, 0, nullptr, 3), plain);
 }
 
 TEST(GemImgLines, MacPageIsHeaderAndBitStringsOf72Bytes) {
@@ -196,34 +190,6 @@ TEST(GemImgLines, OneLineAndNoLines) {
                               0x61, 0x00, 0x10, 0x00, 0x00}));
 }
 
-TEST(GemImgLines, WidthsWithoutBytesWriteHeaderOnly) {
-    // R is 0 for a width of 0 and, W + 7 overflowing 16 bits, above 65528.
-    for (int width : {0, 65529, 65535}) {
-        OutputFile out;
-        ImageInfo info = info_of(width, 2);
-        std::uint8_t line[1] = {0x55};
-        EXPECT_EQ(gem_img::write_header(info, 0, out.out()), 0);
-        EXPECT_EQ(gem_img::write_image_data(info, 0, line, First, 1, 0, out.out()), 0) << width;
-        EXPECT_EQ(gem_img::write_image_data(info, 1, line, Last, 1, 0, out.out()), 0) << width;
-        EXPECT_EQ(gem_img::write_trailer(info, 0, out.out()), 0);
-        ASSERT_EQ(out.close(), 0);
-        Bytes file = out.bytes();
-        ASSERT_EQ(file.size(), 16u) << width;
-        EXPECT_EQ(file[12] * 256 + file[13], width);
-    }
-}
-
-TEST(GemImgLines, SeveralLinesInOneCallMatchOneCallEach) {
-    // Odd R with even_padded 1 puts lines R + 1 bytes apart; even R and packed lines R apart.
-    for (Layout layout : {Layout::ArtPlain, Layout::ArtPacked, Layout::Mac}) {
-        for (int width : {9, 17, 24, 100}) {
-            FedPicture fed = lay_out(make_noise(width, 4, width * 3), layout);
-            EXPECT_EQ(written_file(GEM, fed, 1, 0, {{First, 0}, {First, 4}}), gem_file(fed, 1))
-                << layout_name(layout) << " " << width;
-        }
-    }
-}
-
 TEST(GemImgFailure, BlockWriteFailuresGiveErrnoOr8102) {
     // 4080 pixels: two items of 255 per line, each one block of 257 bytes.
     // The second item of line 0 is refused after 100 of its bytes.
@@ -243,15 +209,3 @@ TEST(GemImgFailure, BlockWriteFailuresGiveErrnoOr8102) {
     EXPECT_EQ(header.refusals, 1u);
 }
 
-TEST(GemImgFailure, DiskFullGivesEnospc) {
-    std::FILE* unbuffered = open_full_device(false);
-    SKIP_WITHOUT(unbuffered, "full device");
-    FedPicture fed = lay_out(make_test_picture(576, 720), Layout::Mac);
-    EXPECT_EQ(gem_img::write_header(fed.info, 0, unbuffered), ENOSPC);
-    close_full_device(unbuffered);
-
-    std::FILE* buffered = open_full_device(true);
-    ASSERT_NE(buffered, nullptr);
-    EXPECT_EQ(drive_writer(GEM, fed, 0, 0, buffered), ENOSPC);
-    close_full_device(buffered);
-}

@@ -1,6 +1,7 @@
 // The Manuscript writer: the exact example files, run coding, the form chosen
 // by the option number alone, failure statuses, and the reader that shows its
 // files' pixels in the writers' decoder table (formats_e2e_test.cpp).
+// What every writer does alike is in writer_properties_test.cpp.
 #include <cerrno>
 #include <cstdio>
 
@@ -126,44 +127,10 @@ TEST(ManuscriptForm, ExtensionRowsWriteIdenticalFiles) {
     }
 }
 
-TEST(ManuscriptForm, SeveralLinesInOneCallMatchOneCallEach) {
-    for (Layout layout : {Layout::ArtPlain, Layout::ArtPacked, Layout::Mac}) {
-        for (int width : {9, 17, 24, 100}) {
-            for (std::int16_t option : {0, 1}) {
-                FedPicture fed = lay_out(make_noise(width, 4, width * 7), layout);
-                EXPECT_EQ(written_file(MANUSCRIPT, fed, 1, option, {{First, 0}, {First, 4}}),
-                          manuscript_file(fed, 1, option))
-                    << layout_name(layout) << " width " << width << " option " << option;
-            }
-        }
-    }
-}
-
 TEST(ManuscriptForm, ZeroLinesIsTheHeaderAlone) {
     FedPicture fed = lay_out(Bitmap(100, 0), Layout::ArtPacked, 300, 150);
     EXPECT_EQ(manuscript_file(fed, 0, 0),
               bytes_of({0x42, 0x2C, 0x01, 0x96, 0x00, 0x00, 0x00, 0x0D, 0x00}));
-}
-
-TEST(ManuscriptFailure, WidthsWithoutBytesFailWithNoMemory) {
-    // N is 0 for a width of 0 and, W + 7 overflowing 16 bits, above 65528.
-    for (int width : {0, 65529, 65535}) {
-        for (std::int16_t option : {0, 1}) {
-            OutputFile out;
-            ImageInfo info;
-            info.width = static_cast<std::uint16_t>(width);
-            info.height = 3;
-            info.x_density = info.y_density = 72;
-            std::uint8_t line[2] = {0x12, 0x34};
-            EXPECT_EQ(manuscript::write_header(info, option, out.out()), 0);
-            EXPECT_EQ(manuscript::write_image_data(info, 0, line, First, 1, option, out.out()), ERR_NO_MEMORY)
-                << width;
-            Bytes file = out.bytes();
-            EXPECT_EQ(file, bytes_of({option ? 0x52 : 0x42, 0x48, 0x00, 0x48, 0x00, 0x03, 0x00,
-                                      0x00, 0x00}))
-                << width;
-        }
-    }
 }
 
 TEST(ManuscriptFailure, FailedWritesGiveErrnoOr8102) {
@@ -186,22 +153,6 @@ TEST(ManuscriptFailure, FailedWritesGiveErrnoOr8102) {
             // The B form writes a line as one block, the R form its run bytes one by one.
             EXPECT_EQ(r.first_refused_size, option ? 1u : first_line) << option;
         }
-    }
-}
-
-TEST(ManuscriptFailure, DiskFullGivesEnospc) {
-    // Noise, so that the runs too pass the driver's 8192-byte buffer before the close.
-    FedPicture fed = lay_out(make_noise(576, 720, 6), Layout::Mac);
-    for (std::int16_t option : {0, 1}) {
-        std::FILE* unbuffered = open_full_device(false);
-        SKIP_WITHOUT(unbuffered, "full device");
-        EXPECT_EQ(manuscript::write_header(fed.info, option, unbuffered), ENOSPC);
-        close_full_device(unbuffered);
-
-        std::FILE* buffered = open_full_device(true);
-        ASSERT_NE(buffered, nullptr);
-        EXPECT_EQ(drive_writer(MANUSCRIPT, fed, 0, option, buffered), ENOSPC) << option;
-        close_full_device(buffered);
     }
 }
 

@@ -1,6 +1,7 @@
 // The PCX writer: the exact bytes of its header and coded lines, and its
 // failures. Real PCX decoders read its files in the writers' decoder table
 // (formats_e2e_test.cpp).
+// What every writer does alike is in writer_properties_test.cpp.
 #include <cerrno>
 
 #include "support/failing_output.h"
@@ -113,7 +114,6 @@ TEST(PcxWriterLines, SeveralLinesInOneCallFollowTheBufferSpacing) {
         ASSERT_TRUE(row[0] != row[1] && row[1] != row[2]) << y;
     }
     EXPECT_EQ(coded(p.info, 0, joined_lines(p), 4), expected);
-    EXPECT_TRUE(coded(p.info, 0, joined_lines(p), 0).empty()) << "a line count of 0 writes nothing";
 }
 
 TEST(PcxWriterLines, WriteRun) {
@@ -143,33 +143,6 @@ TEST(PcxWriterFormat, OneLinePictureHasNoTrailer) {
     EXPECT_EQ(word_at(file, 10), 0u);
     EXPECT_EQ(word_at(file, 14), 1u);
     EXPECT_EQ(Bytes(file.begin() + 128, file.end()), hex_bytes("FF FF C9 FF"));
-}
-
-TEST(PcxWriterFailure, ZeroLengthLinesAreRefused) {
-    // A line of 0 bytes cannot be coded: the header would describe lines that are not there.
-    for (std::uint16_t width : {0, 65529, 65535}) {
-        OutputFile out;
-        Bytes line(8192, 0xAA);
-        EXPECT_EQ(pcx::write_image_data(info_of(width, 3, 1, 1, 300, 150), 0, line.data(), First, 1, 0, out.out()),
-                  ERR_NO_MEMORY)
-            << width;
-        EXPECT_TRUE(out.bytes().empty()) << width;
-    }
-}
-
-TEST(PcxWriterFailure, DiskFullGivesErrno) {
-    FedPicture p = lay_out(make_noise(576, 720, 5), Layout::Mac);
-    std::FILE* buffered = open_full_device(true);
-    SKIP_WITHOUT(buffered, "full device");
-    EXPECT_EQ(drive_writer(PCX, p, 0, 0, buffered), ENOSPC);
-    close_full_device(buffered);
-
-    std::FILE* out = open_full_device(false);
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(pcx::write_header(p.info, 0, out), ENOSPC);
-    EXPECT_EQ(pcx::write_image_data(p.info, 0, p.lines[0].data(), First, 1, 0, out), ENOSPC);
-    EXPECT_EQ(pcx::write_trailer(p.info, 0, out), 0) << "the trailer writes nothing";
-    close_full_device(out);
 }
 
 TEST(PcxWriterFailure, FailedPutAbandonsTheLine) {

@@ -1,6 +1,7 @@
 // The TIFF writer: the exact bytes of its header, strip and resolutions in
 // both byte orders, and its failures. Real TIFF decoders read its files in
 // the writers' decoder table (formats_e2e_test.cpp).
+// What every writer does alike is in writer_properties_test.cpp.
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -257,7 +258,6 @@ TEST(TiffWriterRows, SeveralLinesInOneCallFollowTheBufferSpacing) {
         ASSERT_EQ(expected.size(), 15u);
         EXPECT_EQ(strip_of(p.info, 0, joined_lines(p), 5), expected) << layout_name(c.layout);
     }
-    EXPECT_TRUE(strip_of(info_of(9, 5), 0, Bytes(4), 0).empty()) << "a line count of 0 writes nothing";
 }
 
 TEST(TiffWriterSwap, ReversesShortsLongsAndRationals) {
@@ -280,36 +280,11 @@ TEST(TiffWriterSwap, ReversesShortsLongsAndRationals) {
     }
 }
 
-TEST(TiffWriterFailure, ZeroLengthRowsCannotBeBuffered) {
+TEST(TiffWriterFormat, WidthWithoutBytesCountsNoStripBytes) {
     for (std::uint16_t width : {0, 65529, 65535}) {
         OutputFile out;
-        ImageInfo info = info_of(width, 4);
-        ASSERT_EQ(tiff::write_header(info, 0, out.out()), 0);
-        Bytes header = out.bytes();
-        EXPECT_EQ(directory(header)[279].value, 0u) << width;
-        Bytes line(8192, 0xAA);
-        EXPECT_EQ(tiff::write_image_data(info, 0, line.data(), First, 1, 0, out.out()), ERR_NO_MEMORY) << width;
-        EXPECT_EQ(out.bytes().size(), 158u) << width << ": nothing written after the header";
-    }
-}
-
-TEST(TiffWriterFailure, DiskFullGivesErrno) {
-    FedPicture p = lay_out(make_noise(576, 720, 3), Layout::Mac);
-    // With the driver's buffer the strip runs out of room part way.
-    std::FILE* buffered = open_full_device(true);
-    SKIP_WITHOUT(buffered, "full device");
-    EXPECT_EQ(drive_writer(TIFF, p, 0, 0, buffered), ENOSPC);
-    close_full_device(buffered);
-
-    // Unbuffered, each operation meets the full device at its first write.
-    for (int op = 0; op < 3; ++op) {
-        std::FILE* out = open_full_device(false);
-        ASSERT_NE(out, nullptr);
-        Status s = op == 0   ? tiff::write_header(p.info, 0, out)
-                   : op == 1 ? tiff::write_image_data(p.info, 0, p.lines[0].data(), First, 1, 0, out)
-                             : tiff::write_trailer(p.info, -1, out);
-        EXPECT_EQ(s, ENOSPC) << op;
-        close_full_device(out);
+        ASSERT_EQ(tiff::write_header(info_of(width, 4), 0, out.out()), 0);
+        EXPECT_EQ(directory(out.bytes())[279].value, 0u) << width;
     }
 }
 

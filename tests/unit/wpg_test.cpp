@@ -1,6 +1,7 @@
 // The WPG writer: byte-exact files and line codes, multi-line repeat codes
 // and failures. GraphicsMagick and libwpg read its files in the writers'
 // decoder table (formats_e2e_test.cpp).
+// What every writer does alike is in writer_properties_test.cpp.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -156,20 +157,6 @@ TEST(WpgFile, ContentOf65536BytesOrMoreKeepsTheSixByteForm) {
     const std::uint32_t content = 10 + 400 * 202;  // 0x00013BAA
     ASSERT_EQ(file.size(), 24 + 6 + content + 2);
     EXPECT_EQ(hex(Bytes(file.begin() + 24, file.begin() + 30)), hex({0x0B, 0xFF, 0x01, 0x80, 0xAA, 0x3B}));
-}
-
-TEST(WpgFile, OptionNumberChangesNothing) {
-    ImageInfo info = info_of(17, 5, 1, 1);
-    Bitmap picture = make_test_picture(17, 5);
-    std::vector<Bytes> lines;
-    for (int y = 0; y < 5; ++y) {
-        Bytes row = pack_row(picture, y, false, 0);
-        row.push_back(0x5A);
-        lines.push_back(row);
-    }
-    const Bytes plain = write_wpg(info, 0, lines, 0);
-    for (std::int16_t option : {1, -1, 2, 32767, -32768})
-        EXPECT_EQ(write_wpg(info, 0, lines, option), plain) << "option " << option;
 }
 
 TEST(WpgFile, CallersBufferStaysUnchanged) {
@@ -328,38 +315,6 @@ TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
 
 // ---------------------------------------------------------------------------
 // Failures
-
-TEST(WpgFailure, WidthWithoutBytesFailsAfterTheRecordHeader) {
-    for (std::uint16_t width : {0, 65529, 65535}) {
-        ImageInfo info = info_of(width, 2, 1, 1);
-        OutputFile out;
-        ASSERT_EQ(wpg::write_header(info, 0, out.out()), 0);
-        const Bytes line(16, 0);
-        EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out.out()), ERR_NO_MEMORY) << width;
-        ASSERT_EQ(out.close(), 0);
-        Bytes file = out.bytes();
-        ASSERT_EQ(file.size(), 40u) << width;
-        const Bytes header = {0x0B, 0xFF, 0x00, 0x80, 0x0A, 0x00, static_cast<std::uint8_t>(width & 0xFF),
-                              static_cast<std::uint8_t>(width >> 8), 0x02, 0x00, 0x01, 0x00, 0x48, 0x00, 0x48, 0x00};
-        EXPECT_EQ(hex(Bytes(file.begin() + 24, file.end())), hex(header)) << width;
-    }
-}
-
-TEST(WpgFailure, FullDiskWhileCodingLines) {
-    ImageInfo info = info_of(576, 720, 0, 0);
-    Bitmap noise = make_noise(576, 720, 7);
-    std::FILE* out = open_full_device(true);
-    SKIP_WITHOUT(out, "full device");
-    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
-    const std::vector<Call> calls = one_call_per_line(720);
-    Status status = 0;
-    for (int y = 0; y < 720 && status == 0; ++y) {
-        Bytes line = pack_row(noise, y, true, 0);
-        status = wpg::write_image_data(info, 0, line.data(), calls[y].position, 1, 0, out);
-    }
-    EXPECT_EQ(status, ENOSPC);
-    close_full_device(out);
-}
 
 TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
     // Everything fits in the stream buffer; the seek back flushes it and fails.
