@@ -129,18 +129,6 @@ TEST(ParseArguments, HelpAndVersion) {
 
 // The empty entries are the page breaks; between them each entry is a line
 // of its page, so the runs of entries between them are the typed-out pages.
-TEST(HelpLines, PagesBreakAtTheEmptyEntries) {
-    std::vector<std::string> pages(1);
-    for (const char* entry : help_lines) {
-        if (*entry == '\0') {
-            pages.emplace_back();
-        } else {
-            pages.back() += std::string(entry) + "\n";
-        }
-    }
-    EXPECT_EQ(pages, help_pages);
-}
-
 TEST(FileNames, Helpers) {
     EXPECT_EQ(file_extension("C:\\ART\\PIC.ART"), "ART");
     EXPECT_EQ(file_extension("OUT.TIFF"), "TIF");

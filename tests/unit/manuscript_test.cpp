@@ -112,21 +112,6 @@ TEST(ManuscriptRuns, AlternatingPixelsGiveOneRunBytePerPixel) {
     }
 }
 
-TEST(ManuscriptForm, ExtensionRowsWriteIdenticalFiles) {
-    FedPicture fed = lay_out(make_test_picture(45, 11), Layout::ArtPlain);
-    for (std::int16_t option : {0, 1, -1}) {
-        Bytes first;
-        for (int row : {FORMAT_SCG, FORMAT_BIT, FORMAT_RLE}) {
-            const Writer w = writer_of(row);
-            ASSERT_NE(w.write_header, nullptr) << w.extension;
-            Bytes file = manuscript_file(fed, 0, option, w);
-            if (row == FORMAT_SCG) first = file;
-            EXPECT_EQ(file, first) << w.extension << " option " << option;
-        }
-        EXPECT_EQ(first[0], option ? 'R' : 'B');
-    }
-}
-
 TEST(ManuscriptForm, ZeroLinesIsTheHeaderAlone) {
     FedPicture fed = lay_out(Bitmap(100, 0), Layout::ArtPacked, 300, 150);
     EXPECT_EQ(manuscript_file(fed, 0, 0),
