@@ -1,4 +1,4 @@
-// Memory streams with planted faults, for the fuzz harness.
+// Memory streams with planted faults, for the in-memory conversion.
 #include "support/memory_stream.h"
 
 #include <cerrno>

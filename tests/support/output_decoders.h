@@ -1,6 +1,6 @@
 // Decoders of every output format, written from the formats' definitions:
-// they read a finished file back into its lines, for the fuzz harness and
-// the tests alike. One LZW decoder (with a record of every code it read) and
+// they read a finished file back into its lines, for the tests and the fuzz
+// harness alike. One LZW decoder (with a record of every code it read) and
 // one Manuscript reader (both forms) serve both.
 #pragma once
 
