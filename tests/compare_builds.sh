@@ -297,7 +297,7 @@ run_case() {
 # writes, the arguments after the input (OUT, with the extension when that
 # is what picks the format, and the switch).
 formats=()
-while read -r name switch by _ _ extension _; do
+while read -r name switch by _ extension _; do
     case $name in '' | '#'*) continue ;; esac
     arguments=OUT
     [ "$by" = switch ] || arguments+=.${extension^^}

@@ -84,7 +84,7 @@ std::vector<DiskFullCase> disk_full_cases() {
     std::vector<DiskFullCase> cases;
     for (int row = FORMAT_NONE + 1; row < OUTPUT_FORMAT_COUNT; ++row)
         cases.push_back({"out." + std::string(output_formats[row].extension), {}});
-    for (const ListedFormat& f : format_list) {
+    for (const ListedFormat& f : format_list()) {
         if (!(f.tables & (DISK_FULL | DISK_FULL_REVERSED))) continue;
         DiskFullCase c{"out." + std::string(f.extension), {f.switch_}};
         if (f.tables & DISK_FULL_REVERSED) c.switches.push_back("/v");

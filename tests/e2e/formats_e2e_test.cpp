@@ -146,7 +146,7 @@ std::vector<TableRow> table_rows() {
 std::string row_name(const TableRow& r) {
     static const char* const contents[] = {"", "_picture", "_noise", "_black", "_white", "_stripes"};
     static const char* const feedings[] = {"", "_one_call", "_grouped"};
-    return std::string(r.writer->name) + "_" + layout_name(r.picture.layout) + "_" + std::to_string(r.picture.width) +
+    return r.writer->name + "_" + layout_name(r.picture.layout) + "_" + std::to_string(r.picture.width) +
            "x" + std::to_string(r.picture.height) + contents[static_cast<int>(r.picture.content)] +
            feedings[static_cast<int>(r.picture.feeding)] + (r.reverse ? "_reverse" : "");
 }
@@ -194,8 +194,8 @@ TEST_P(WriterDecoders, EveryDecoderSeesExactPixels) {
     }
 
     for (const OutsideDecoder& d : row.writer->decoders) {
-        if (row.picture.skipped_decoder && std::string(d.name) == row.picture.skipped_decoder) continue;
-        for (const char* tool : d.tools) REQUIRE_TOOL(tool);
+        if (row.picture.skipped_decoder && d.name == row.picture.skipped_decoder) continue;
+        for (const std::string& tool : d.tools) REQUIRE_TOOL(tool);
         Bitmap decoded;
         std::string diagnostics;
         ASSERT_TRUE(decode_with(d.command, path, decoded, &diagnostics)) << d.name << ": " << diagnostics;
@@ -249,7 +249,7 @@ struct FormatRun {
     bool reverse;
 };
 
-std::string run_name(const FormatRun& run) { return std::string(run.format->name) + (run.reverse ? "_reverse" : ""); }
+std::string run_name(const FormatRun& run) { return run.format->name + (run.reverse ? "_reverse" : ""); }
 
 void PrintTo(const FormatRun& run, std::ostream* os) { *os << run_name(run); }
 
@@ -267,7 +267,7 @@ TEST_P(EveryFormat, EveryInputKindDecodesExactly) {
     const bool reverse = GetParam().reverse;
     const std::vector<OutsideDecoder> decoders = f.decoders;
     for (const OutsideDecoder& d : decoders)
-        for (const char* tool : d.tools) REQUIRE_TOOL(tool);
+        for (const std::string& tool : d.tools) REQUIRE_TOOL(tool);
     TempDir d;
     std::vector<Input> inputs = write_inputs(d);
     std::vector<std::string> args = {"*.*", f.switch_};

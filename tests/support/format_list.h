@@ -1,8 +1,8 @@
-// The output formats as the tests know them: every row of output_formats
-// with the switches and option numbers that change what it writes, and the
-// programs outside this project that read its files. Every test table of
-// formats is built from this list; tests/formats.txt holds the same rows
-// for the shell scripts. A test holds both to output_formats.
+// The output formats as the tests know them: the rows of tests/formats.txt,
+// the one list that the C++ tests and the shell scripts read, each with the
+// switch and option number that change what it writes, the programs outside
+// this project that read its files, and the test tables it belongs to.
+// tests/unit/format_list_test.cpp holds the list to output_formats.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,9 @@
 // A program that reads a format's files: `command` prints a PNM of the file
 // "{}"; `tools` are the programs it needs.
 struct OutsideDecoder {
-    const char* name;
-    std::vector<const char*> tools;
-    const char* command;
+    std::string name;
+    std::vector<std::string> tools;
+    std::string command;
 };
 
 // The test tables a row belongs to.
@@ -28,17 +28,19 @@ enum FormatTables : unsigned {
 };
 
 struct ListedFormat {
-    const char* name;        // also the name of its cases
-    const char* switch_;     // "" for none
+    std::string name;        // also the name of its cases
+    std::string switch_;     // "" for none
     bool chosen_by_name;     // the output name's extension picks the row, not the switch
-    int row;                 // of output_formats
+    int row;                 // of output_formats, the one that writes `extension`
     std::int16_t option;     // what the switch sets
-    const char* extension;   // output_formats[row].extension
+    std::string extension;
     std::vector<OutsideDecoder> decoders;
     unsigned tables;
 };
 
-extern const std::vector<ListedFormat> format_list;
+// The rows of tests/formats.txt, read on first use. A line it cannot read
+// ends the test program with a message naming it.
+const std::vector<ListedFormat>& format_list();
 
-// The rows of format_list in `table`, in order.
+// The rows of format_list() in `table`, in order.
 std::vector<const ListedFormat*> formats_in(FormatTables table);

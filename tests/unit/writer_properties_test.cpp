@@ -69,10 +69,10 @@ const WriterRow writer_rows[] = {
 };
 
 const ListedFormat& listed(const WriterRow& row) {
-    for (const ListedFormat& f : format_list)
-        if (std::string(f.name) == row.name) return f;
+    for (const ListedFormat& f : format_list())
+        if (f.name == row.name) return f;
     ADD_FAILURE() << row.name << " is no row of format_list";
-    return format_list.front();
+    return format_list().front();
 }
 
 void PrintTo(const WriterRow& row, std::ostream* os) { *os << row.name; }
