@@ -19,7 +19,13 @@ cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs >/dev/null
 # short: pixshift cuts a typed name at 59 characters.
 cd "$work"
 
-formats=("WPG /fw" "TIFF /ft" "PCX /fp" "GEM IMG /fi" "GIF /fg" "Manuscript B /fb" "Manuscript R /fr1" "PNG /fn")
+# The formats as the tests run the program over every input kind: the rows
+# of tests/formats.txt in its "program" table.
+formats=()
+while read -r name switch _ _ _ _ tables; do
+    case $name in '' | '#'*) continue ;; esac
+    [[ ,$tables, == *,program,* ]] && formats+=("$name $switch")
+done <"$root/tests/formats.txt"
 
 peak_rss() {  # INPUT OUTPUT SWITCH: prints the peak RSS in KiB of one conversion
     rm -f "$2"
