@@ -3,6 +3,10 @@
 #   - pass, fail, check, abort, finish: the checks of a package test
 #   - as_root: the sudo rule
 #   - apt_get: apt-get that waits a bounded time for a lock another apt holds
+#   - add_main_suite_sources: a deb-src entry for the release's main suite,
+#     for the cross builds' libraries
+#   - fetch_source_package: one of Debian's source packages, unpacked
+#   - fetch_spng_source: libspng's, at the version the Linux build links
 #   - wine_environment: Wine's settings for a build's prefix
 #   - wine_retrying: a run under Wine, started again when Wine failed to
 #     start it
@@ -66,6 +70,140 @@ apt_get() {
     fi
     sleep "$apt_lock_retry_interval"
   done
+}
+
+# ---------------------------------------------------------------- deb-src
+# The cross builds compile libraries from Debian's source packages, which
+# need a deb-src entry. It is added for the release's main suite, from the
+# mirror the machine's own apt sources use for it, in a file of its own; the
+# security suite serves no sources here, so it gets none.
+main_suite_sources_file=/etc/apt/sources.list.d/pixshift-deb-src.sources
+
+# main_suite_entry SUITE: the first deb entry of the machine's own apt
+# sources that serves SUITE, in deb822 (.sources) or one-line (.list) form:
+# its URI and its key ring, printed as "URI KEYRING" (KEYRING may be empty).
+main_suite_entry() {
+  local suite=$1 f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] && [ "$f" != "$main_suite_sources_file" ] || continue
+    awk -v suite="$suite" '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && enabled != "no" && uris != "") {
+          split(uris, u, " "); print u[1], keyring
+        }
+        types = suites = uris = keyring = enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]/ { next }
+      { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
+        if (key == "types") types = $0; else if (key == "suites") suites = $0
+        else if (key == "uris") uris = $0; else if (key == "signed-by") keyring = $0
+        else if (key == "enabled") enabled = tolower($0) }
+      END { flush() }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$f" ] || continue
+    # deb [option=value ...] URI SUITE COMPONENT...
+    awk -v suite="$suite" '
+      $1 != "deb" { next }
+      { keyring = ""; i = 2
+        if ($2 ~ /^\[/) {
+          for (; i <= NF; i++) {
+            if ($i ~ /signed-by=/) { keyring = $i; sub(/.*signed-by=/, "", keyring); sub(/\]$/, "", keyring) }
+            if ($i ~ /\]$/) { i++; break }
+          }
+        }
+        if ($(i + 1) == suite) print $i, keyring }' "$f"
+  done
+}
+
+# add_main_suite_sources: writes main_suite_sources_file, as root, unless it
+# exists; the caller runs apt-get update. Fails with a message on standard
+# error when the release or its deb entry cannot be found.
+add_main_suite_sources() {
+  local suite uri keyring
+  [ ! -e "$main_suite_sources_file" ] || return 0
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME-}")
+  if [ -z "$suite" ]; then
+    echo "${0##*/}: no VERSION_CODENAME in /etc/os-release" >&2
+    return 1
+  fi
+  read -r uri keyring < <(main_suite_entry "$suite" | head -n 1) || true
+  if [ -z "${uri-}" ]; then
+    echo "${0##*/}: no deb entry for the suite $suite in the apt sources" >&2
+    return 1
+  fi
+  {
+    echo "# Source packages of the release's main suite, from the machine's own"
+    echo "# mirror, for the libraries the cross builds compile."
+    echo "Types: deb-src"
+    echo "URIs: $uri"
+    echo "Suites: $suite"
+    echo "Components: main"
+    [ -z "$keyring" ] || echo "Signed-By: $keyring"
+  } | as_root tee "$main_suite_sources_file" >/dev/null
+}
+
+# fetch_source_package PACKAGE VERSION TREE: Debian's source package
+# PACKAGE at VERSION, with Debian's patches applied, unpacked into the
+# directory TREE, which it replaces; the package's files are kept in
+# TREE.src/. A TREE already holding that version is kept as it is. Fails
+# with a message on standard error.
+fetch_source_package() {
+  local package=$1 version=$2 tree=$3 served tool unpacked apt_options=(-qq)
+  local me=${0##*/}
+  for tool in apt-get apt-cache dpkg-source dpkg-parsechangelog; do
+    command -v "$tool" >/dev/null || { echo "$me: $tool is missing: install dpkg-dev" >&2; return 1; }
+  done
+  if [ -e "$tree/debian/changelog" ] &&
+     [ "$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version 2>/dev/null)" = "$version" ]; then
+    echo "$me: $package $version already in $tree"
+    return 0
+  fi
+  served="$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)"
+  if [ -z "$served" ]; then
+    echo "$me: no source package $package is known to apt: the install script of this build" \
+         "adds the deb-src entry and runs apt-get update" >&2
+    return 1
+  fi
+  if ! grep -qxF "$version" <<<"$served"; then
+    echo "$me: $package $version is wanted, but the source suite serves $(paste -sd' ' <<<"$served")" >&2
+    return 1
+  fi
+  # As root, apt fetches into a directory its _apt user cannot write and says
+  # so on every run; let it fetch as root without the warning.
+  if [ "$(id -u)" = 0 ]; then apt_options+=(-o APT::Sandbox::User=root); fi
+  rm -rf "$tree.src" "$tree"
+  mkdir -p "$tree.src"
+  echo "$me: fetching $package $version"
+  (cd "$tree.src" && apt-get "${apt_options[@]}" source "$package=$version" >/dev/null)
+  # The one directory the package unpacked into.
+  unpacked=$(find "$tree.src" -mindepth 1 -maxdepth 1 -type d)
+  if [ -z "$unpacked" ] || [ "$(wc -l <<<"$unpacked")" -ne 1 ] || [ ! -e "$unpacked/debian/changelog" ]; then
+    echo "$me: the source package $package did not unpack into one directory of $tree.src" >&2
+    return 1
+  fi
+  # Moved into place last: a tree there is a whole one.
+  mv "$unpacked" "$tree"
+  echo "$me: $package $version in $tree"
+}
+
+# Debian's libspng source version, which the cross builds compile in; the
+# Linux build's libspng-dev must be the same.
+spng_source_version=0.7.3-3
+
+# fetch_spng_source TREE: libspng's source package into TREE, as
+# fetch_source_package; fails when the Linux build links another version.
+fetch_spng_source() {
+  local linux_version
+  linux_version="$(dpkg-query -W -f='${Version}' libspng-dev 2>/dev/null || true)"
+  if [ -n "$linux_version" ] && [ "$linux_version" != "$spng_source_version" ]; then
+    echo "${0##*/}: the Linux build links libspng-dev $linux_version, the cross builds compile" \
+         "$spng_source_version: set spng_source_version in scripts/lib.sh to $linux_version" >&2
+    return 1
+  fi
+  fetch_source_package libspng "$spng_source_version" "$1"
 }
 
 # ---------------------------------------------------------------- Wine

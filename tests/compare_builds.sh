@@ -17,7 +17,8 @@
 # of unreadable files run as user 65534 (setpriv), since root reads anything.
 # Needs cmake, coreutils, findutils, diffutils and, as root, setpriv.
 #
-# Either binary may be a Windows build, a name ending in .exe, run as
+# Either binary may be the WebAssembly build for Node, a name ending in .js,
+# run as `node JS`, or a Windows build, a name ending in .exe, run as
 # `wine EXE` with Wine's settings of scripts/lib.sh (wine_environment) for
 # the folder of the first .exe: what the caller exported wins, and the
 # prefix is $WINEPREFIX or that folder's wine-prefix (none is made here; it
@@ -27,11 +28,11 @@
 # of milliseconds instead of half a second. When either side is an .exe:
 #   - that side's standard output and error, written in text mode, have CR LF
 #     turned into LF before they are compared; output files never are;
-#   - the cases named in tests/windows_not_applicable.txt (its rows
-#     compare_builds/NAME) run on neither side; each is printed once with its
-#     reason and counted in the summary;
 #   - a run that Wine failed to start (status 1, no output at all) runs again,
 #     twice at most, with a note on standard error (wine_retrying).
+# When either side is such a build, the cases that tests/not_applicable.txt
+# names for it (its rows compare_builds/NAME) run on neither side; each is
+# printed once with its reason and counted in the summary.
 set -euo pipefail
 export LC_ALL=C
 umask 022
@@ -48,12 +49,18 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 . "$root/scripts/lib.sh"
 is_exe() { [[ $1 == *.[eE][xX][eE] ]]; }
+is_js() { [[ $1 == *.js ]]; }
 windows=0  # 1 when either side is a Windows build
+node=0     # 1 when either side is the build for Node
 for binary in "$1" "$2"; do
     if is_exe "$binary"; then
         [ "$windows" -eq 1 ] || first_exe=$binary
         windows=1
         # Wine needs no execute bit.
+        [ -f "$binary" ] && continue
+    elif is_js "$binary"; then
+        node=1
+        # Nor does Node.
         [ -f "$binary" ] && continue
     elif [ -f "$binary" ] && [ -x "$binary" ]; then
         continue
@@ -68,17 +75,31 @@ if [ "$windows" -eq 1 ]; then
     fi
     wine_environment "$(dirname "$first_exe")"
 fi
+if [ "$node" -eq 1 ] && ! command -v node >/dev/null; then
+    echo "compare_builds: running the build for Node needs node" >&2
+    exit 2
+fi
+# The builds of the table's second column that either side is.
+builds=()
+[ "$windows" -eq 0 ] || builds+=(windows)
+[ "$node" -eq 0 ] || builds+=(node)
 
 tmp=$(mktemp -d)
 trap 'chmod -R u+rwX "$tmp" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 # Reachable by user 65534 for the cases that run as that user.
 chmod 755 "$tmp"
 mkdir -m 755 "$tmp/bin" "$tmp/bin/old" "$tmp/bin/new" "$tmp/inputs" "$tmp/result"
-# Each side's binary is bin/SIDE/NAME, NAME pixshift or pixshift.exe; a run
-# goes through the link bin/NAME that leads to it.
+# Each side's binary is bin/SIDE/NAME, NAME pixshift, pixshift.exe or
+# pixshift.js; a run goes through the link bin/NAME that leads to it.
 declare -A name_of
 for side in old new; do
-    if is_exe "$1"; then name_of[$side]=pixshift.exe; else name_of[$side]=pixshift; fi
+    if is_exe "$1"; then
+        name_of[$side]=pixshift.exe
+    elif is_js "$1"; then
+        name_of[$side]=pixshift.js
+    else
+        name_of[$side]=pixshift
+    fi
     install -m 755 "$1" "$tmp/bin/$side/${name_of[$side]}"
     shift
 done
@@ -159,28 +180,39 @@ trim() {
     echo "${s%"${s##*[![:space:]]}"}"
 }
 
-# ---------------------------------------------------------------- not for the Windows build
-# Skipped on both sides when either is an .exe: under Wine they differ for a
-# reason of the system, not of the program. The rows compare_builds/PATTERN
-# of the shared table; every pattern must match a case.
-declare -A not_applicable  # pattern -> reason
+# ---------------------------------------------------------------- not for every build
+# Skipped on both sides when either is a build the row names: there they
+# differ for a reason of the system, not of the program. The rows
+# compare_builds/PATTERN of the shared table; every pattern must match a case.
+na_patterns=()
+na_builds=()
+na_reasons=()
 declare -A pattern_used
-while IFS=$'\t' read -r pattern reason; do
-    case $pattern in compare_builds/*) not_applicable[${pattern#compare_builds/}]=$reason ;; esac
-done <"$root/tests/windows_not_applicable.txt"
+while IFS=$'\t' read -r pattern row_builds reason; do
+    case $pattern in
+    compare_builds/*)
+        na_patterns+=("${pattern#compare_builds/}")
+        na_builds+=("$row_builds")
+        na_reasons+=("$reason")
+        ;;
+    esac
+done <"$root/tests/not_applicable.txt"
 
-# not_applicable_reason CASE: sets reason to why CASE is not for the Windows
-# build, or to nothing.
+# not_applicable_reason CASE: sets reason to why CASE is not for a build
+# either side is, or to nothing.
 not_applicable_reason() {
-    local pattern
+    local i build
     reason=
-    for pattern in "${!not_applicable[@]}"; do
+    for i in "${!na_patterns[@]}"; do
         # shellcheck disable=SC2053 # the pattern is a glob
-        if [[ $1 == $pattern ]]; then
-            pattern_used[$pattern]=1
-            reason=${not_applicable[$pattern]}
-            return 0
-        fi
+        [[ $1 == ${na_patterns[$i]} ]] || continue
+        pattern_used[${na_patterns[$i]}]=1
+        for build in "${builds[@]}"; do
+            if [[ ,${na_builds[$i]}, == *,$build,* ]]; then
+                reason=${na_reasons[$i]}
+                return 0
+            fi
+        done
     done
 }
 
@@ -212,7 +244,7 @@ snapshot() {
 
 # run_side SIDE SETUP STDIN ARG...: one binary on one case; the results go to
 # result/SIDE.{out,err,rc,files}. A Windows build that Wine failed to start
-# runs again, twice at most.
+# runs again, twice at most; the build for Node runs under node.
 run_side() {
     local side=$1 setup=$2 input=$3
     shift 3
@@ -235,6 +267,9 @@ run_side() {
     if [ "$binary_name" = pixshift ]; then
         timeout -k 5 "$limit" "${runner[@]}" "$tmp/bin/$binary_name" "$@" <"$stdin" >"$result.out" 2>"$result.err" ||
             status=$?
+    elif [ "$binary_name" = pixshift.js ]; then
+        timeout -k 5 "$limit" "${runner[@]}" node "$tmp/bin/$binary_name" "$@" <"$stdin" >"$result.out" \
+            2>"$result.err" || status=$?
     else
         wine_retrying "$result.out" "$result.err" \
             timeout -k 5 "$limit" "${runner[@]}" wine "$tmp/bin/$binary_name" "$@" <"$stdin" || status=$?
@@ -270,7 +305,7 @@ run_case() {
     local r=$tmp/result what=() reason
     cases=$((cases + 1))
     not_applicable_reason "$name"
-    if [ "$windows" -eq 1 ] && [ -n "$reason" ]; then
+    if [ -n "$reason" ]; then
         skipped=$((skipped + 1))
         echo "skipped: $name: pixshift $(shown_args "$@"): $reason"
         return 0
@@ -432,16 +467,16 @@ many *.* to /dev/full | many; link full.tif /dev/full      | -                | 
 many *.* missing dir  | many                               | -                | *.* nodir/
 EOF
 
-for pattern in "${!not_applicable[@]}"; do
+for pattern in "${na_patterns[@]}"; do
     if [ -z "${pattern_used[$pattern]+set}" ]; then
-        echo "compare_builds: tests/windows_not_applicable.txt names no case: compare_builds/$pattern" >&2
+        echo "compare_builds: tests/not_applicable.txt names no case: compare_builds/$pattern" >&2
         exit 2
     fi
 done
 if [ "$skipped" -gt 0 ]; then
     summary="$cases cases: $((cases - differing - skipped)) identical"
     [ "$differing" -eq 0 ] || summary+=", $differing differ"
-    echo "compare_builds: $summary, $skipped skipped for the Windows build (reasons above)"
+    echo "compare_builds: $summary, $skipped skipped as not for the ${builds[*]} build (reasons above)"
     [ "$differing" -eq 0 ] || exit 1
     exit 0
 fi

@@ -66,6 +66,15 @@ bool is_regular_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether a listing's DT_REG can be taken at its word. Emscripten's listing
+// gives it to every entry that is no directory, link or device, FIFOs too,
+// and a FIFO opened under Node waits for its other end.
+#if defined(__EMSCRIPTEN__)
+constexpr bool listing_tells_regular_files = false;
+#else
+constexpr bool listing_tells_regular_files = true;
+#endif
+
 int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     errno = 0;
@@ -76,9 +85,10 @@ int list_directory(const std::string& directory, std::vector<DirectoryEntry>& en
     for (errno = 0; dirent* entry = readdir(dir); errno = 0) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        const EntryType type = entry->d_type == DT_REG                                   ? EntryType::Regular
-                               : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
-                                                                                        : EntryType::Other;
+        const EntryType type =
+            entry->d_type == DT_REG ? (listing_tells_regular_files ? EntryType::Regular : EntryType::Unsure)
+            : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
+                                                                    : EntryType::Other;
         entries.push_back({std::move(name), type});
     }
     int failure = errno;
@@ -121,9 +131,22 @@ std::string system_directory(const std::string& path) { return path.substr(0, pa
 
 // ---- The keyboard of the help pager: termios on a terminal, with the
 // terminal given back on a signal and taken again after a stop; one byte
-// from a pipe.
+// from a pipe. Under Node (Emscripten) standard input is always read as
+// from a pipe: Node hands the program bytes, with no terminal to set and no
+// poll to wait on.
 
 namespace {
+
+int read_byte() {
+    unsigned char c;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? c : -1;
+}
+
+#if !defined(__EMSCRIPTEN__)
 
 constexpr unsigned char ESCAPE = 27;
 // Bytes of one escape sequence arrive together; a gap this long ends it.
@@ -238,15 +261,6 @@ void remove_prompt_handlers() {
     sigaction(SIGCONT, &previous_resuming, nullptr);
 }
 
-int read_byte() {
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
-}
-
 bool more_bytes_follow() {
     pollfd p = {STDIN_FILENO, POLLIN, 0};
     return poll(&p, 1, SEQUENCE_GAP_MS) > 0 && (p.revents & POLLIN);
@@ -298,8 +312,14 @@ int read_terminal_key() {
     return key;
 }
 
+#endif
+
 }  // namespace
 
 int read_key_without_echo() {
+#if defined(__EMSCRIPTEN__)
+    return as_pager_key(read_piped_key(read_byte));
+#else
     return as_pager_key(isatty(STDIN_FILENO) ? read_terminal_key() : read_piped_key(read_byte));
+#endif
 }

@@ -137,7 +137,7 @@ constexpr SingleCodes single_codes;
         }
         const std::uint8_t value = *p;
         const std::uint8_t* q = p + 1;
-        while (q < end && *q == value && q - p < LONGEST_RUN) ++q;
+        while (q < end && *q == value && static_cast<unsigned>(q - p) < LONGEST_RUN) ++q;
         size += code_run(value, static_cast<unsigned>(q - p), code + size);
         p = q;
     }

@@ -1,6 +1,7 @@
 // The program the end-to-end tests run: the pixshift of this build, or the
 // command in PIXSHIFT_COMMAND, so that the same tables run against another
-// build of it (PIXSHIFT_COMMAND="wine build-win/pixshift.exe").
+// build of it (PIXSHIFT_COMMAND="wine build-win/pixshift.exe", or
+// "node build-web/pixshift.js").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,13 +16,16 @@ std::vector<std::string> program_command();
 std::string program_for_shell();
 // True when the program under test is a Windows build (an .exe).
 bool testing_windows_build();
+// True when it is the WebAssembly build for Node (a .js).
+bool testing_node_build();
 // Text with every CR LF made LF: a Windows build writes its console
 // messages in text mode.
 std::string unix_line_ends(std::string text);
 
 // Why the current test cannot apply to the program under test, or nullptr
-// when it applies. The cases are listed with their reasons in
-// tests/windows_not_applicable.txt, which tests/compare_builds.sh reads too.
+// when it applies. The cases are listed with the builds they do not apply
+// to and their reasons in tests/not_applicable.txt, which
+// tests/compare_builds.sh reads too.
 const char* reason_not_applicable();
 
 // Skips the current test, with its reason, where it cannot apply.
