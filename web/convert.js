@@ -26,6 +26,7 @@ async function pixshiftConvert(engine, job) {
   const FS = module.FS;
   FS.mkdir('/run');
   if (typeof FileReaderSync !== 'undefined') {
+    readAhead(FS.filesystems.WORKERFS);
     FS.mkdir('/input');
     FS.mount(FS.filesystems.WORKERFS, {blobs: [{name: job.name, data: job.file}]}, '/input');
     FS.symlink('/input/' + job.name, '/run/' + job.name);
@@ -54,6 +55,31 @@ async function pixshiftConvert(engine, job) {
   return {status, messages, outputs, milliseconds, memoryBytes};
 }
 
+// WORKERFS reads the file anew for every read of the program's 8 KiB
+// stream buffer, and each such read costs the browser far more than its
+// bytes: a 30 MB picture took ten times as long as from memory. Reads go
+// through a window of a few megabytes instead, one per open file, so the
+// file is still never held whole.
+function readAhead(workerfs) {
+  const READ_AHEAD_BYTES = 4 << 20;
+  workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+    const blob = stream.node.contents;
+    if (position >= blob.size) return 0;
+    const wanted = Math.min(length, blob.size - position);
+    let window = stream.readAheadWindow;
+    if (!window || position < window.start || position + wanted > window.start + window.bytes.length) {
+      const end = Math.min(blob.size, position + Math.max(wanted, READ_AHEAD_BYTES));
+      window = stream.readAheadWindow = {
+        start: position,
+        bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob.slice(position, end))),
+      };
+    }
+    const from = position - window.start;
+    buffer.set(window.bytes.subarray(from, from + wanted), offset);
+    return wanted;
+  };
+}
+
 // In a worker, answer the page's jobs one at a time. The worker's script
 // defines the engine before this runs (worker.js, or the page's blob).
 function pixshiftServe(scope, enginePromise) {
@@ -71,4 +97,10 @@ function pixshiftServe(scope, enginePromise) {
   };
   enginePromise.then(() => scope.postMessage({ready: true}),
                      (e) => scope.postMessage({ready: false, error: String(e)}));
+}
+
+// This file's functions as the source of a worker made from a blob, for a
+// page opened from file://, which cannot start worker.js.
+function pixshiftWorkerSource() {
+  return [readAhead, pixshiftConvert, pixshiftServe].join('\n');
 }

@@ -177,7 +177,7 @@ async function startEngine() {
   await loadScript('convert.js');
   await loadScript('pixshift-single.js');
   const source = 'var _scriptDir; var createPixshift = ' + createPixshift + ';\n' +
-                 pixshiftConvert + '\n' + pixshiftServe + '\n' +
+                 pixshiftWorkerSource() + '\n' +
                  'pixshiftServe(self, Promise.resolve({create: createPixshift}));';
   const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
   try {

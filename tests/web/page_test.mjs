@@ -63,7 +63,11 @@ fs.mkdirSync(inputs);
 const samples = fs.readdirSync(path.join(root, 'samples')).filter((n) => /\.(art|mac|pub)$/i.test(n)).sort();
 for (const name of samples) fs.copyFileSync(path.join(root, 'samples', name), path.join(inputs, name));
 const big = 'BIG4000.ART';
-execFileSync(path.join(nativeBuild, 'make_picture'), ['packed', 'figure', '4000', '4000', '1', path.join(inputs, big)]);
+execFileSync(path.join(nativeBuild, 'make_picture'), ['packed', 'noise', '4000', '4000', '1', path.join(inputs, big)]);
+// Larger than the worker's read-ahead window of 4 MiB (convert.js), read
+// across its edges.
+const wide = 'WIDE.ART';
+execFileSync(path.join(nativeBuild, 'make_picture'), ['plain', 'noise', '9000', '4000', '2', path.join(inputs, wide)]);
 const foreign = 'notes.txt';
 fs.writeFileSync(path.join(inputs, foreign), 'Not a picture.\n');
 // A packed ART file whose header ends early: the program fails on it.
@@ -355,7 +359,7 @@ async function runMode(browser, label, url, isServed) {
   check(`${label}: the converter starts (${engine})`, await session.page.evaluate(() => document.body.dataset.ready) === 'yes');
   if (isServed) check(`${label}: conversions run in workers`, engine === 'worker', engine);
 
-  const picked = await convertAndCompare(session, `${label}, file field, PNG`, pick, [...samples, big], {row: 'png'});
+  const picked = await convertAndCompare(session, `${label}, file field, PNG`, pick, [...samples, big, wide], {row: 'png'});
   await checkDownloadAll(session, label, picked.downloads);
   await convertAndCompare(session, `${label}, drop, GIF /v /x300`, drop, [...samples, big], {row: 'gif', reverse: true, x: '300'});
   // Every output format of tests/formats.txt, one page each.
