@@ -169,10 +169,14 @@ function workerCount() {
 
 async function startEngine() {
   if (location.protocol !== 'file:') {
-    const engine = new WorkerEngine(() => new Worker('worker.js'), workerCount());
-    engine.kind = 'in ' + workerCount() + ' background worker(s)';
-    await engine.ready;
-    return engine;
+    try {
+      const engine = new WorkerEngine(() => new Worker('worker.js'), workerCount());
+      engine.kind = 'in ' + workerCount() + ' background worker(s)';
+      await engine.ready;
+      return engine;
+    } catch (e) {
+      console.warn('PIXSHIFT: no worker (' + e.message + '), trying the one-script converter');
+    }
   }
   await loadScript('convert.js');
   await loadScript('pixshift-single.js');

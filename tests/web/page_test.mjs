@@ -128,8 +128,10 @@ function serve() {
 
 // ----------------------------------------------------------------- the page
 
-async function openPage(browser, url, downloads) {
+async function openPage(browser, url, downloads, workers) {
   const page = await browser.newPage();
+  // A browser that refuses every worker.
+  if (!workers) await page.evaluateOnNewDocument(() => { window.Worker = function () { throw new Error('refused'); }; });
   await page.setViewport({width: 1100, height: 1400, deviceScaleFactor: 1});
   const foreignRequests = [];
   page.on('request', (r) => {
@@ -352,15 +354,24 @@ async function checkScreenshot(session) {
 
 // ------------------------------------------------------------------- runs
 
-async function runMode(browser, label, url, isServed) {
+// One way of opening the page: served or from file://, with workers or in a
+// browser that refuses them (the page then converts on its own thread,
+// the files read into memory); the first runs every case, the others the
+// ones their way changes.
+async function runMode(browser, label, url, {isServed, workers = true}) {
   const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
-  const session = await openPage(browser, url, downloads);
+  const session = await openPage(browser, url, downloads, workers);
   const engine = await session.page.evaluate(() => document.body.dataset.engine);
   check(`${label}: the converter starts (${engine})`, await session.page.evaluate(() => document.body.dataset.ready) === 'yes');
-  if (isServed) check(`${label}: conversions run in workers`, engine === 'worker', engine);
+  check(`${label}: conversions run ${workers ? 'in workers' : 'on the page'}`, engine === (workers ? 'worker' : 'page'), engine);
 
   const picked = await convertAndCompare(session, `${label}, file field, PNG`, pick, [...samples, big, wide], {row: 'png'});
   await checkDownloadAll(session, label, picked.downloads);
+  if (!workers) {
+    await convertAndCompare(session, `${label}, a foreign file and a broken one`, drop, [foreign, broken], {row: 'png'});
+    await closePage(session, label);
+    return;
+  }
   await convertAndCompare(session, `${label}, drop, GIF /v /x300`, drop, [...samples, big], {row: 'gif', reverse: true, x: '300'});
   // Every output format of tests/formats.txt, one page each.
   const rows = formats.filter((r) => !(r.extension === 'png' && r.option !== 0));
@@ -384,6 +395,10 @@ async function runMode(browser, label, url, isServed) {
                           [...oddNames, longestName], {row: 'png'}, internal);
 
   if (isServed) await checkScreenshot(session);
+  await closePage(session, label);
+}
+
+async function closePage(session, label) {
   check(`${label}: no request leaves the machine`, session.foreignRequests.length === 0, session.foreignRequests.join(' '));
   check(`${label}: no script error`, session.errors.length === 0, session.errors.join(' | '));
   await session.page.close();
@@ -394,8 +409,12 @@ try {
   server = await serve();
   browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true,
                                     args: ['--no-sandbox']});
-  await runMode(browser, 'served', `http://127.0.0.1:${server.address().port}/index.html`, true);
-  await runMode(browser, 'file://', pathToFileURL(path.join(site, 'index.html')).href, false);
+  const served = `http://127.0.0.1:${server.address().port}/index.html`;
+  const file = pathToFileURL(path.join(site, 'index.html')).href;
+  await runMode(browser, 'served', served, {isServed: true});
+  await runMode(browser, 'file://', file, {isServed: false});
+  await runMode(browser, 'served, no workers', served, {isServed: true, workers: false});
+  await runMode(browser, 'file://, no workers', file, {isServed: false, workers: false});
 } catch (e) {
   check('the page test ran to its end', false, e.stack || String(e));
 } finally {
