@@ -42,7 +42,7 @@ void flush_standard_output() {
 void report_error(int number, const char* text, const std::string& name) {
     // Standard output first, so both streams interleave in order in one file.
     flush_standard_output();
-    print_error_line("Error #%d: %s%s\n", number, text, name.c_str());
+    print_error_line("Error #%d: %s%s\n", shown_error_number(number), text, name.c_str());
 }
 
 int fail(int number, const char* text, const std::string& name) {
@@ -55,6 +55,7 @@ int finish_standard_output(int status) {
     // Before the C runtime's exit, whose own flush would fail unseen.
     flush_standard_output();
     if (standard_output_failure == 0) return status;
-    print_error_line("Error #%d: Can't write to standard output\n", standard_output_failure);
+    print_error_line("Error #%d: Can't write to standard output\n",
+                     shown_error_number(standard_output_failure));
     return 1;
 }

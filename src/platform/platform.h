@@ -42,6 +42,13 @@ void close_all_streams();
 [[nodiscard, gnu::format(printf, 2, 0)]] bool print_text(std::FILE* stream, const char* format,
                                                          std::va_list arguments);
 
+// The number a message shows for the status `number`, the system's errno or
+// one of the program's own: on Emscripten, whose C library numbers errno as
+// WASI does (ENOENT 44, ENOSPC 51), a system error as Linux numbers it, so
+// that the messages read as the Linux build's; on Linux and Windows, and for
+// the program's own numbers, the number itself.
+[[nodiscard]] int shown_error_number(int number);
+
 // Run first in main: opens standard streams that started closed on the null
 // device, so that a later file never takes their numbers and receives the
 // messages, and makes a file-size limit or a pipe without a reader fail a

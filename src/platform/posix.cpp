@@ -121,9 +121,22 @@ std::string system_directory(const std::string& path) { return path.substr(0, pa
 
 // ---- The keyboard of the help pager: termios on a terminal, with the
 // terminal given back on a signal and taken again after a stop; one byte
-// from a pipe.
+// from a pipe. Under Node (Emscripten) standard input is always read as
+// from a pipe: Node hands the program bytes, with no terminal to set and no
+// poll to wait on.
 
 namespace {
+
+int read_byte() {
+    unsigned char c;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? c : -1;
+}
+
+#if !defined(__EMSCRIPTEN__)
 
 constexpr unsigned char ESCAPE = 27;
 // Bytes of one escape sequence arrive together; a gap this long ends it.
@@ -238,15 +251,6 @@ void remove_prompt_handlers() {
     sigaction(SIGCONT, &previous_resuming, nullptr);
 }
 
-int read_byte() {
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
-}
-
 bool more_bytes_follow() {
     pollfd p = {STDIN_FILENO, POLLIN, 0};
     return poll(&p, 1, SEQUENCE_GAP_MS) > 0 && (p.revents & POLLIN);
@@ -298,8 +302,14 @@ int read_terminal_key() {
     return key;
 }
 
+#endif
+
 }  // namespace
 
 int read_key_without_echo() {
+#if defined(__EMSCRIPTEN__)
+    return as_pager_key(read_piped_key(read_byte));
+#else
     return as_pager_key(isatty(STDIN_FILENO) ? read_terminal_key() : read_piped_key(read_byte));
+#endif
 }

@@ -19,7 +19,7 @@ namespace {
     return n;
 }
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)  // glibc, and musl under Emscripten
 
 ssize_t refusing_write(void* cookie, const char* data, std::size_t size) {
     return static_cast<ssize_t>(take(*static_cast<RefusingStream*>(cookie), data, size));
@@ -58,7 +58,7 @@ RefusingStream::~RefusingStream() {
 }
 
 std::FILE* open_full_device(bool buffered) {
-#if defined(__linux__)
+#if defined(__linux__) || defined(__EMSCRIPTEN__)  // under Node, the host's
     const char* const full_device = "/dev/full";
 #elif defined(_WIN32)
     // Under Wine drive Z: is the Unix root; Windows itself has no such file.

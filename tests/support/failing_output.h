@@ -1,7 +1,7 @@
 // Outputs that fail on purpose, for the writers' failure tests only. None of
 // them is portable, and nothing else in the tests uses them: a stream that
-// refuses at a chosen byte (glibc's fopencookie, the BSDs' funopen), the
-// system's full device, and a pipe, which cannot seek. Each is null where the
+// refuses at a chosen byte (fopencookie of glibc and musl, the BSDs'
+// funopen), the system's full device, and a pipe, which cannot seek. Each is null where the
 // system lacks it; SKIP_WITHOUT then skips the test, saying why.
 #pragma once
 

@@ -328,16 +328,23 @@ TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
 }
 
 TEST(WpgFailure, StreamThatCannotBeWritten) {
+    // glibc and Windows' C runtime fail a write to a stream opened for
+    // reading with EBADF; musl, Emscripten's C library, sets no errno.
+#if defined(__EMSCRIPTEN__)
+    constexpr Status refused = ERR_WRITE_FAILED;
+#else
+    constexpr Status refused = EBADF;
+#endif
     TempDir dir;
     ASSERT_TRUE(write_file(dir / "in", Bytes{}));
     ImageInfo info = info_of(8, 1, 1, 0);
     std::FILE* header_stream = std::fopen((dir / "in").c_str(), "rb");
     ASSERT_NE(header_stream, nullptr);
-    EXPECT_EQ(wpg::write_header(info, 0, header_stream), EBADF);
+    EXPECT_EQ(wpg::write_header(info, 0, header_stream), refused);
     std::fclose(header_stream);
     std::FILE* trailer_stream = std::fopen((dir / "in").c_str(), "rb");
     ASSERT_NE(trailer_stream, nullptr);
-    EXPECT_EQ(wpg::write_trailer(info, 0, trailer_stream), EBADF);
+    EXPECT_EQ(wpg::write_trailer(info, 0, trailer_stream), refused);
     std::fclose(trailer_stream);
 }
 
