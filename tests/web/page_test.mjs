@@ -81,6 +81,14 @@ const oddNames = ['-v.art', 'two*stars?.art', 'back\\slash:colon.art',
                   'Éléphant über große Bücherstraße, Ausgabe März 1991.art'];
 const longestName = 'L'.repeat(55) + '.art';
 for (const name of [...oddNames, longestName]) fs.copyFileSync(path.join(root, 'samples', 'sample_plain.art'), path.join(inputs, name));
+// A floppy's folder: two pictures of one name in different folders, and a
+// file of another kind.
+const folder = ['FLOPPY/ART/PIC.ART', 'FLOPPY/PAGE.PUB', 'FLOPPY/PIC.ART', 'FLOPPY/README.TXT'];
+fs.mkdirSync(path.join(inputs, 'FLOPPY/ART'), {recursive: true});
+fs.copyFileSync(path.join(root, 'samples/sample_plain.art'), path.join(inputs, folder[0]));
+fs.copyFileSync(path.join(root, 'samples/sample_page.pub'), path.join(inputs, folder[1]));
+fs.copyFileSync(path.join(root, 'samples/sample_packed.art'), path.join(inputs, folder[2]));
+fs.writeFileSync(path.join(inputs, folder[3]), 'Pictures of the club newsletter.\n');
 
 // What the native build does with NAME and ARGS, run as the page runs it:
 // the file alone in a folder, under the name the program is given.
@@ -197,6 +205,12 @@ async function pick(page, names) {
   await field.uploadFile(...names.map((n) => path.join(inputs, n)));
 }
 
+// A folder through the page's folder field, its files shown by their paths.
+async function pickFolder(page, names) {
+  const field = await page.$('#pick-folder');
+  await field.uploadFile(path.join(inputs, names[0].split('/')[0]));
+}
+
 // The files dropped on the drop area: real files from disk, read through a
 // field of the test's own, handed over in a DataTransfer as a drop event.
 async function drop(page, names) {
@@ -233,7 +247,10 @@ async function downloadEach(session) {
     const before = session.finished.length;
     await link.click();
     const [arrived] = await downloadsOf(session, before, 1);
-    if (arrived) got.push({...arrived, name: await link.evaluate((a) => a.download), saved: arrived.name});
+    if (arrived) {
+      got.push({...arrived, name: await link.evaluate((a) => a.download), saved: arrived.name,
+                shown: await link.evaluate((a) => a.closest('.file').querySelector('.name').textContent)});
+    }
   }
   return got;
 }
@@ -241,9 +258,11 @@ async function downloadEach(session) {
 function sameBytes(a, b) { return a && b && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0; }
 function sameLines(a, b) { return JSON.stringify(a) === JSON.stringify(b); }
 
-// Files converted with SETTINGS through HOW (pick or drop): each one's
-// report, its download and its name against the native build's.
-async function convertAndCompare(session, label, how, names, settings, programNameOf = (n) => n) {
+// Files converted with SETTINGS through HOW (pick, drop or pickFolder):
+// each one's report, its download and its name against the native
+// build's. NAMES are paths under the inputs, as the page shows them;
+// programNameOf(name, index) is the name the program is given.
+async function convertAndCompare(session, label, how, names, settings, programNameOf = (n) => path.basename(n)) {
   await clearFiles(session.page);
   await choose(session.page, settings);
   const row = formats.find((r) => r.name === settings.row);
@@ -258,7 +277,6 @@ async function convertAndCompare(session, label, how, names, settings, programNa
   const shown = await entriesOf(session.page);
   const downloads = await downloadEach(session);
   const problems = [];
-  let d = 0;
   names.forEach((name, i) => {
     const expected = native(path.join(inputs, name), programNameOf(name, i), argumentsOf(levelled, programNameOf(name, i), extra));
     const entry = shown.find((e) => e.shown === name);
@@ -269,9 +287,10 @@ async function convertAndCompare(session, label, how, names, settings, programNa
     const converted = expected.status === 0 && expected.outputs.length === 1;
     if (entry.state !== (converted ? 'done' : 'failed')) problems.push(`${name}: state ${entry.state}`);
     if (!converted) return;
-    const got = downloads[d++];
-    const wantName = programNameOf(name, i) === name ? expected.outputs[0].name
-      : name.replace(/\.[^.]*$/, '') + expected.outputs[0].name.slice(expected.outputs[0].name.lastIndexOf('.'));
+    const got = downloads.find((x) => x.shown === name);
+    const own = path.basename(name);
+    const wantName = programNameOf(name, i) === own ? expected.outputs[0].name
+      : own.replace(/\.[^.]*$/, '') + expected.outputs[0].name.slice(expected.outputs[0].name.lastIndexOf('.'));
     if (!got) { problems.push(name + ': no download'); return; }
     if (got.name !== wantName) problems.push(`${name}: downloaded as ${got.name}, not ${wantName}`);
     if (!sameBytes(got.bytes, expected.outputs[0].bytes)) problems.push(`${name}: ${got.name} differs from the native build's`);
@@ -292,9 +311,11 @@ async function checkDownloadAll(session, label, individual) {
   else {
     const entries = unzipSync(new Uint8Array(zip.bytes));
     const names = Object.keys(entries).sort();
-    const want = individual.map((d) => d.name).sort();
+    // Each under its download's name, in the folder the page shows it in.
+    const inZip = (d) => (d.shown.includes('/') ? d.shown.slice(0, d.shown.lastIndexOf('/') + 1) : '') + d.name;
+    const want = individual.map(inZip).sort();
     if (!sameLines(names, want)) problems.push(`entries ${names} against ${want}`);
-    for (const d of individual) if (!sameBytes(entries[d.name], d.bytes)) problems.push(d.name + ' differs in the zip');
+    for (const d of individual) if (!sameBytes(entries[inZip(d)], d.bytes)) problems.push(inZip(d) + ' differs in the zip');
   }
   check(`${label}: "Download all" holds every result, unpacked by fflate`, problems.length === 0, problems.join('; '));
 }
@@ -367,6 +388,8 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
 
   const picked = await convertAndCompare(session, `${label}, file field, PNG`, pick, [...samples, big, wide], {row: 'png'});
   await checkDownloadAll(session, label, picked.downloads);
+  const floppy = await convertAndCompare(session, `${label}, folder field, PNG`, pickFolder, folder, {row: 'png'});
+  await checkDownloadAll(session, label + ', folder', floppy.downloads);
   if (!workers) {
     await convertAndCompare(session, `${label}, a foreign file and a broken one`, drop, [foreign, broken], {row: 'png'});
     await closePage(session, label);
