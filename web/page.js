@@ -219,6 +219,7 @@ function updateSummary() {
     `${entries.length} file(s): ${done} done, ${count('failed')} failed, ` +
     `${count('waiting') + count('converting')} to go.`;
   $('download-all').disabled = done === 0;
+  $('again').disabled = entries.length === 0;
 }
 
 function showMessages(entry, messages) {
@@ -373,6 +374,12 @@ function clearList() {
   updateSummary();
 }
 
+function convertAgain() {
+  const files = entries.map((entry) => ({file: entry.file, path: entry.shownName}));
+  clearList();
+  addFiles(files);
+}
+
 // ------------------------------------------------------------------- start
 
 function wire() {
@@ -398,6 +405,7 @@ function wire() {
   window.addEventListener('drop', (event) => event.preventDefault());
   $('download-all').addEventListener('click', downloadAll);
   $('clear').addEventListener('click', clearList);
+  $('again').addEventListener('click', convertAgain);
 
   engineStarting = startEngine().then((started) => {
     engine = started;

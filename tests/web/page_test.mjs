@@ -262,8 +262,9 @@ function sameLines(a, b) { return JSON.stringify(a) === JSON.stringify(b); }
 // each one's report, its download and its name against the native
 // build's. NAMES are paths under the inputs, as the page shows them;
 // programNameOf(name, index) is the name the program is given.
-async function convertAndCompare(session, label, how, names, settings, programNameOf = (n) => path.basename(n)) {
-  await clearFiles(session.page);
+async function convertAndCompare(session, label, how, names, settings, programNameOf = (n) => path.basename(n),
+                                 {keepList = false} = {}) {
+  if (!keepList) await clearFiles(session.page);
   await choose(session.page, settings);
   const row = formats.find((r) => r.name === settings.row);
   const extra = [];
@@ -390,6 +391,9 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
   await checkDownloadAll(session, label, picked.downloads);
   const floppy = await convertAndCompare(session, `${label}, folder field, PNG`, pickFolder, folder, {row: 'png'});
   await checkDownloadAll(session, label + ', folder', floppy.downloads);
+  // The same files again, as PCX, through the page's button.
+  await convertAndCompare(session, `${label}, the folder again as PCX /v`, async (page) => page.click('#again'),
+                          folder, {row: 'pcx', reverse: true}, undefined, {keepList: true});
   if (!workers) {
     await convertAndCompare(session, `${label}, a foreign file and a broken one`, drop, [foreign, broken], {row: 'png'});
     await closePage(session, label);
