@@ -115,36 +115,46 @@ function loadScript(src) {
 
 class WorkerEngine {
   constructor(makeWorker, count) {
+    this.makeWorker = makeWorker;
     this.workers = [];
-    this.waiting = new Map();
     this.next = 0;
     this.kind = '';
-    this.ready = Promise.all(Array.from({length: count}, () => this.start(makeWorker)));
+    this.ready = Promise.all(Array.from({length: count}, () => this.start()));
   }
-  start(makeWorker) {
+  // A worker that fails once started (out of memory, say) fails its jobs
+  // and gives its place to a new one.
+  start() {
     return new Promise((resolve, reject) => {
-      const worker = makeWorker();
-      const entry = {worker, busy: 0};
-      worker.onerror = (event) => reject(new Error(event.message || 'the worker failed to start'));
-      worker.onmessage = (event) => {
+      const entry = {worker: this.makeWorker(), jobs: new Map(), started: false};
+      entry.worker.onerror = (event) => {
+        const why = new Error(event.message || 'the worker stopped');
+        if (!entry.started) { reject(why); return; }
+        entry.worker.terminate();
+        this.workers = this.workers.filter((w) => w !== entry);
+        for (const job of entry.jobs.values()) job.reject(why);
+        this.start().catch(() => {});
+      };
+      entry.worker.onmessage = (event) => {
         const data = event.data;
         if ('ready' in data) {
-          if (data.ready) { this.workers.push(entry); resolve(); } else reject(new Error(data.error));
+          if (!data.ready) { reject(new Error(data.error)); return; }
+          entry.started = true;
+          this.workers.push(entry);
+          resolve();
           return;
         }
-        entry.busy--;
-        const done = this.waiting.get(data.id);
-        this.waiting.delete(data.id);
-        if (data.error) done.reject(new Error(data.error)); else done.resolve(data.result);
+        const job = entry.jobs.get(data.id);
+        entry.jobs.delete(data.id);
+        if (data.error) job.reject(new Error(data.error)); else job.resolve(data.result);
       };
     });
   }
   convert(job) {
-    const entry = this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
-    entry.busy++;
+    if (this.workers.length === 0) return Promise.reject(new Error('no worker is left'));
+    const entry = this.workers.reduce((a, b) => (b.jobs.size < a.jobs.size ? b : a));
     const id = this.next++;
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, {resolve, reject});
+      entry.jobs.set(id, {resolve, reject});
       entry.worker.postMessage({id, job});
     });
   }
