@@ -66,6 +66,15 @@ bool is_regular_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether a listing's DT_REG can be taken at its word. Emscripten's listing
+// gives it to every entry that is no directory, link or device, FIFOs too,
+// and a FIFO opened under Node waits for its other end.
+#if defined(__EMSCRIPTEN__)
+constexpr bool listing_tells_regular_files = false;
+#else
+constexpr bool listing_tells_regular_files = true;
+#endif
+
 int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     errno = 0;
@@ -76,9 +85,10 @@ int list_directory(const std::string& directory, std::vector<DirectoryEntry>& en
     for (errno = 0; dirent* entry = readdir(dir); errno = 0) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        const EntryType type = entry->d_type == DT_REG                                   ? EntryType::Regular
-                               : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
-                                                                                        : EntryType::Other;
+        const EntryType type =
+            entry->d_type == DT_REG ? (listing_tells_regular_files ? EntryType::Regular : EntryType::Unsure)
+            : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
+                                                                    : EntryType::Other;
         entries.push_back({std::move(name), type});
     }
     int failure = errno;
