@@ -9,6 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 pixshift=$(realpath "${1:-$root/build/pixshift}")
 cd "$root"
-rm -f docs/*.png
+# web.png, the web page's screenshot, is scripts/test-web-page --update-docs's.
+find docs -maxdepth 1 -name '*.png' ! -name web.png -delete
 "$pixshift" "samples/*.*" docs/ /fn >/dev/null
-ls docs/*.png
+ls docs/*.png | grep -v '/web\.png$'

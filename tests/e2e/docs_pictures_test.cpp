@@ -14,9 +14,10 @@ TEST(DocsPictures, AreTheSamplesAsThisBuildConvertsThem) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> made;
     for (const std::string& name : list_dir(d / "docs")) made.push_back(name);
+    // web.png, the web page's screenshot, is held by tests/web/page_test.mjs.
     std::vector<std::string> shipped;
     for (const std::string& name : list_dir(source_dir() + "/docs"))
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".png") shipped.push_back(name);
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".png" && name != "web.png") shipped.push_back(name);
     EXPECT_EQ(shipped, made) << "run docs/make_pictures.sh";
     for (const std::string& name : made)
         EXPECT_TRUE(read_file(d / ("docs/" + name)) == read_file(source_dir() + "/docs/" + name))
