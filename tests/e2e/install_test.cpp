@@ -147,7 +147,7 @@ TEST(ManualPageTest, CoversEverySwitchOfTheHelpScreenAndEveryErrorReport) {
     for (const auto& section : sections) headings.push_back(section.first);
     const std::vector<std::string> expected_headings = {
         "NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "OUTPUT NAMING", "EXIT STATUS",
-        "DIAGNOSTICS", "EXAMPLES", "NOTES", "WINDOWS", "SEE ALSO",
+        "DIAGNOSTICS", "EXAMPLES", "NOTES", "WINDOWS", "SEE ALSO", "LICENCE",
     };
     EXPECT_EQ(headings, expected_headings);
 
