@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Run by CPack before it builds the Debian package, on the staging tree in
 # CPACK_TEMPORARY_DIRECTORY: gzips the man pages, and the documents over
 # 4 kB except the copyright file, with `gzip -9n` as Debian does.

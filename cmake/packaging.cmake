@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Packages made by CPack from this build (`cmake --build <dir> --target
 # package`): a Debian package on Linux, a zip archive on Windows. Included by
 # the top-level CMakeLists.txt after its install() rules.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The parts of the platform layer that both systems share: the list of open
 // streams with their buffers, the checked seek and text output, and the
 // pager's keys from a pipe.

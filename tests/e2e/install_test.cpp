@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Installation and the manual page: `cmake --install` under a temporary
 // prefix puts a working pixshift on the PATH and its manual where man finds
 // it; groff renders the page without a warning, and the page covers every
