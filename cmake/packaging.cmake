@@ -10,6 +10,10 @@ set(CPACK_PACKAGE_NAME pixshift)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "PIXSHIFT developers")
 set(CPACK_PACKAGE_CONTACT "PIXSHIFT developers")
+# A Debian package's maintainer is a name and a mail address; the default
+# names none that reaches anyone (.invalid), for a packager to replace.
+set(PIXSHIFT_DEB_MAINTAINER "PIXSHIFT developers <pixshift@pixshift.invalid>" CACHE STRING
+  "The Maintainer of the Debian package: a name and <mail address>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "convert PFS: First Publisher pictures to WPG, TIFF, GIF, PCX, PNG and more")
 # Lines of at most 80 characters: CPack takes them as they are. An empty line
@@ -61,14 +65,19 @@ if(WIN32)
   install(FILES "${readme_text}" "${manual_text}" DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
 else()
   include(GNUInstallDirs)
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PIXSHIFT_DEB_MAINTAINER}")
+  include("${CMAKE_CURRENT_LIST_DIR}/deb-docs.cmake")
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PIXSHIFT_DEB_DOCS_DIR}/copyright"
+                "${PIXSHIFT_DEB_DOCS_DIR}/changelog"
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # pixshift_<version>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   # Depends: from dpkg-shlibdeps, under the Debian names of the libraries linked.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Man pages and large documents gzipped in the staging tree, as Debian has them.
+  # Man pages, the changelog and large documents gzipped in the staging
+  # tree, as Debian has them.
   set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb-compress-docs.cmake")
 endif()
 
