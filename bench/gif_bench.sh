@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Times the GIF writer against netpbm's pamtogif on one noise picture.
 #
 # Builds a Release tree of its own, makes a SIZE x SIZE noise picture twice

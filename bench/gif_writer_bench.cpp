@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Feeds an uncompressed ART file straight to the GIF writer, one scan line
 // per call, as the converter's driver does: 8192-byte stream buffers on both
 // files, one line buffer of the stored row length.

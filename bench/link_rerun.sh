@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # A rerun over outputs that are links: how long `pixshift "*.ART"` takes in
 # a directory whose outputs already exist as plain files, as hard links (a
 # snapshot made with `cp -al`, as rsnapshot and `rsync --link-dest` make),

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Makes the pictures the benchmarks convert.
 //
 //   make_inputs noise W H SEED PBM PACKED

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Makes one noise picture twice: as a PBM (a set bit black) and as an
 // uncompressed ART file (header 00 00, width, 0, height; a set bit white,
 // rows padded to an even byte count), for timing converters on the same

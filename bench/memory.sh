@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Shows that pixshift's memory does not grow with the picture: converts a
 # 20000 x 20000 run-length ART picture to every format and prints each peak
 # resident set (GNU time's "Maximum resident set size") beside that of a

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # The web page's figures (bench/web_page.mjs): module size, time to ready,
 # and conversions in headless Chromium against the native build.
 #

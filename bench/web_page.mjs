@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Figures of the web page, printed as Markdown: the module's size (raw and
 // gzip), the page's time to ready, and the conversion to PNG of a 576 × 720
 // MacPaint page and of a 16000 × 16000 run-length ART picture (noise, as in

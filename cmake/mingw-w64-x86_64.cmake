@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64, POSIX thread model
 # (std::thread and friends through winpthreads), and runs what it builds
 # under Wine: ctest and gtest_discover_tests go through scripts/wine-run,

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Packages made by CPack from this build (`cmake --build <dir> --target
 # package`): a Debian package on Linux, a zip archive on Windows. Included by
 # the top-level CMakeLists.txt after its install() rules.
@@ -7,6 +10,10 @@ set(CPACK_PACKAGE_NAME pixshift)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "PIXSHIFT developers")
 set(CPACK_PACKAGE_CONTACT "PIXSHIFT developers")
+# A Debian package's maintainer is a name and a mail address; the default
+# names none that reaches anyone (.invalid), for a packager to replace.
+set(PIXSHIFT_DEB_MAINTAINER "PIXSHIFT developers <pixshift@pixshift.invalid>" CACHE STRING
+  "The Maintainer of the Debian package: a name and <mail address>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "convert PFS: First Publisher pictures to WPG, TIFF, GIF, PCX, PNG and more")
 # Lines of at most 80 characters: CPack takes them as they are. An empty line
@@ -28,8 +35,8 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   # Everything at the top of the archive, under pixshift-<version>-win64/:
   # the program, README.txt (docs/windows/README.txt, the guide for someone
-  # who downloaded the zip) and the manual as plain text, both with CRLF
-  # line ends. These rules belong to a component of their own that a plain
+  # who downloaded the zip), the manual as plain text, LICENSE.txt and
+  # THIRD-PARTY-NOTICES.txt, all with CRLF line ends. These rules belong to a component of their own that a plain
   # `cmake --install` leaves alone, and the archive holds only that component.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};windows_zip;/")
@@ -52,20 +59,61 @@ if(WIN32)
     DEPENDS "${readme_source}" "${windows_text_script}"
     COMMENT "Writing README.txt for Windows"
     VERBATIM)
-  add_custom_target(windows_texts ALL DEPENDS "${manual_text}" "${readme_text}")
+  set(licence_text "${CMAKE_BINARY_DIR}/LICENSE.txt")
+  add_custom_command(OUTPUT "${licence_text}"
+    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${PROJECT_SOURCE_DIR}/LICENSE" "-DOUTPUT=${licence_text}"
+            -P "${windows_text_script}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE" "${windows_text_script}"
+    COMMENT "Writing LICENSE.txt for Windows"
+    VERBATIM)
+
+  # The notices of every library linked into pixshift.exe, from the Debian
+  # copyright files of the packages they come from: libspng compiled here
+  # from its source package, zlib, the MinGW-w64 runtime with winpthreads,
+  # and GCC's runtime libraries. The WindowsZip.NoticesCoverEveryLinkedLibrary
+  # test holds the list to what the linker's map shows it took.
+  include("${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake")
+  pixshift_compiler_file(mingw_runtime libmingw32.a)
+  pixshift_compiler_file(winpthreads libwinpthread.a)
+  pixshift_compiler_file(libgcc libgcc.a)
+  pixshift_compiler_file(libstdcxx libstdc++.a)
+  set(PIXSHIFT_NOTICES "${CMAKE_BINARY_DIR}/third-party-notices.txt")
+  set(gcc_runtime "GCC runtime libraries (libgcc, libstdc++), GPL-3 with the GCC Runtime Library Exception")
+  pixshift_third_party_notices(OUTPUT "${PIXSHIFT_NOTICES}" LIBRARIES
+    "libspng:${PIXSHIFT_SPNG_SOURCE_DIR}/debian/copyright:$<TARGET_FILE_NAME:pixshift_spng>"
+    "zlib:${ZLIB_LIBRARY_RELEASE}"
+    "MinGW-w64 runtime and winpthreads:${mingw_runtime}"
+    "MinGW-w64 runtime and winpthreads:${winpthreads}"
+    "${gcc_runtime}:${libgcc}"
+    "${gcc_runtime}:${libstdcxx}")
+  set(notices_text "${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
+  add_custom_command(OUTPUT "${notices_text}"
+    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${PIXSHIFT_NOTICES}" "-DOUTPUT=${notices_text}"
+            -P "${windows_text_script}"
+    DEPENDS "${PIXSHIFT_NOTICES}" "${windows_text_script}"
+    COMMENT "Writing THIRD-PARTY-NOTICES.txt for Windows"
+    VERBATIM)
+  add_custom_target(windows_texts ALL
+    DEPENDS "${manual_text}" "${readme_text}" "${licence_text}" "${notices_text}")
 
   install(TARGETS pixshift RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
-  install(FILES "${readme_text}" "${manual_text}" DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  install(FILES "${readme_text}" "${manual_text}" "${licence_text}" "${notices_text}"
+          DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
 else()
   include(GNUInstallDirs)
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PIXSHIFT_DEB_MAINTAINER}")
+  include("${CMAKE_CURRENT_LIST_DIR}/deb-docs.cmake")
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PIXSHIFT_DEB_DOCS_DIR}/copyright"
+                "${PIXSHIFT_DEB_DOCS_DIR}/changelog"
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # pixshift_<version>_<arch>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   # Depends: from dpkg-shlibdeps, under the Debian names of the libraries linked.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Man pages and large documents gzipped in the staging tree, as Debian has them.
+  # Man pages, the changelog and large documents gzipped in the staging
+  # tree, as Debian has them.
   set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb-compress-docs.cmake")
 endif()
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Writes OUTPUT, a text file for the Windows archive, with CRLF line ends:
 # the manual page MAN_PAGE rendered by GROFF as plain ASCII, or the file TEXT
 # as it is.

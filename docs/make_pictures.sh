@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Makes the pictures of docs/ again: the shipped samples converted to PNG by
 # pixshift itself, with the command the README shows beside them.
 #

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Fuzz target: argument parsing and output naming.
 // Built with libFuzzer under clang, or with replay_main.cpp as a program
 // that runs stored inputs.

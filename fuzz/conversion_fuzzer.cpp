@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Fuzz target: whole conversions through a reader and a writer, in memory.
 // Built with libFuzzer under clang, or with replay_main.cpp as a program
 // that runs stored inputs.

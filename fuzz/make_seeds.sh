@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Writes the seed corpora of the fuzz targets into fuzz/corpus/: the sample
 # pictures behind control bytes, and tiny hand-made headers and coded lines.
 # The layouts of the control bytes are described in harness/fuzz_targets.h.

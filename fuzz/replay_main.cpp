@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Runs stored inputs through a fuzz target without libFuzzer: every file
 // named, and every file in every directory named (names beginning with "."
 // left out), in byte order. Each input is named before it runs, so that the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Writes the sample pictures of samples/, one of every input kind, each with
 // a border, a drawn figure and lettering:
 //   sample_plain.art   ART, uncompressed (00 00), 229 x 101

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Sourced by the project's bash scripts: what more than one of them needs,
 # kept once. It sets no shell options and runs nothing when sourced.
 #   - pass, fail, check, abort, finish: the checks of a package test

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+# SPDX-License-Identifier: MIT
+
 # Runs two pixshift binaries on the same cases and reports every case where
 # they behave differently: standard output, standard error, exit status, or
 # the files left in the working directory (names, modes, sizes, sha256).

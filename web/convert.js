@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // One conversion: a fresh instance of the PIXSHIFT module runs its main once
 // over one file, in a folder of its own, and hands back what it printed, its
 // exit status and the files it wrote. Shared by the worker (worker.js) and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The page: takes the dropped or chosen files, has the converter run once
 // per file with the switches the settings stand for, and shows each file's
 // state, the program's messages, a preview and a download.

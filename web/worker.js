@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The page's worker: compiles the module once and runs it once per file
 // (convert.js), a fresh instance each time.
 'use strict';

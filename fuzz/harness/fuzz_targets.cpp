@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The bodies of the fuzz targets, shared by the libFuzzer programs, the
 // replay programs and the tests.
 #include "fuzz_targets.h"

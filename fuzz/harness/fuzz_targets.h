@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The bodies of the fuzz targets. Each takes one input, runs it, checks what
 // must hold for every input, and returns the first broken invariant (empty
 // when none broke). The libFuzzer entry points and the replay program turn a

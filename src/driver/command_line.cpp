@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The banner, the help screen with its pager loop, and the parsing of the
 // arguments into the settings of a run.
 #include "driver/command_line.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The banner, the help screen and the parsing of the command line into the
 // settings of a run.
 #pragma once

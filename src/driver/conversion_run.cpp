@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The conversion run: the search, the naming of each match, the guards
 // before an output is created, the per-file step, and the one place where
 // failures are reported.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The conversion run: every file that matches the input name is recognised,
 // named, converted through the chosen writer one scan line at a time, and
 // reported; the run ends with the count of completed conversions.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The directory search: one listing at the start, a case-blind glob, the
 // matches in byte order.
 #include "driver/directory_search.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Expands an input name with "*" and "?" into the matching regular files of
 // its directory. The directory is listed once, when the search starts, so the
 // files a run creates are never matched.

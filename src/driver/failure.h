@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The failure record: what went wrong with one file, decided where it went
 // wrong, and printed by the run in one place as "Error #N: <message><name>".
 #pragma once

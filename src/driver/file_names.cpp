@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // DOS-style name helpers and the case rule of supplied extensions.
 #include "driver/file_names.h"
 

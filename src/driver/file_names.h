@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // File-name helpers for DOS-style names such as C:\DIR\PIC.ART, where "\",
 // "/" and ":" all separate components.
 #pragma once

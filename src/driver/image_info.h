@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The contract between the conversion driver, the input readers and the
 // output writers: the picture descriptor, the row codes, the input kinds, the
 // program's own error numbers and the table of output formats.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // pixshift: converts PFS: First Publisher pictures into other bilevel formats.
 #include <string>
 #include <vector>

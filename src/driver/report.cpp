@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Messages on standard output, error lines, and the check of standard output
 // at the end.
 #include "driver/report.h"

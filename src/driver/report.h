@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Messages and error reports. Messages go to standard output; every failure
 // is one line "Error #%d: %s%s" on the error stream; a fatal one also closes
 // every open stream (outputs keep what was written) and gives exit status 1.

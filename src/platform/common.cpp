@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The parts of the platform layer that every system shares: the list of open
 // streams with their buffers, the checked seek and text output, the pager's
 // keys from a pipe, and the error numbers the messages show.

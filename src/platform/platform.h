@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The system's side of the program: every call into the system lives behind
 // this header. Streams, directory listings, file identity and links, the
 // names the system gets, the keyboard, and the process's start-up.

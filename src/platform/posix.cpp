@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The POSIX side of the platform layer.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // One byte from or to a stream without taking its lock: the program has one
 // thread, and these run once a byte in the readers' and writers' loops.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // What each system's side of the platform layer gives the shared part
 // (common.cpp), and what the shared part gives both sides.
 #pragma once

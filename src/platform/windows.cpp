@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The Win32 side of the platform layer. Names are UTF-8 inside the program
 // and go to the system through the wide ("W") calls, so any name converts
 // whatever the code page; the embedded manifest makes the C runtime's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // ART headers, ART lines, and the PackBits line decoder.
 #include "readers/art_reader.h"
 

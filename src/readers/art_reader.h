@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // ART clip-art pictures, and the run-length row decoder shared with the MAC
 // and PUB reader.
 //

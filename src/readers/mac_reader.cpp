@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Finding the coded lines of MAC files (bare or MacBinary) and PUB pages.
 #include "readers/mac_reader.h"
 

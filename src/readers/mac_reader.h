@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // MAC and PUB pictures: 576 x 720 pixels, 72 bytes a line, PackBits-coded
 // line by line; a set bit is a black pixel.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Numbers in files: 16- and 32-bit values stored into and read from byte
 // buffers, least significant byte first (le) or most significant first (be),
 // whatever the order of the machine.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // UTF-8 in names and keys: how many bytes one character takes.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // A test the run-length coders use to pass over busy stretches of a line
 // eight bytes at a time.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 /* GEM IMG writer: a one-plane GEM bit image, every line coded as bit strings.
 
    File layout

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // GIF writer: a GIF87a file with a two-colour global colour table and a
 // single image, LZW-coded row by row as the scan lines arrive.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The LZW encoder's single state and its string table, and the
 // function-pointer form of the encoder; the loop itself is in lzw.h so that
 // callers' sources and sinks inline into it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The LZW encoder of the GIF code stream.
 //
 // Turns pixel values pulled from a pixel source into the variable-width LZW

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 /* Lotus Manuscript writer: one writer for the extensions scg, bit and rle.
 
    The form follows the option number alone (the writer is not told which

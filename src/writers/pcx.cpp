@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 /* PCX writer: PC Paintbrush version 5, one plane of one bit per pixel,
    run-length coded, a two-colour palette in the header, nothing after the
    last line.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // One run of the PCX line code, put byte by byte: the plain coder that the
 // table-driven line coder of pcx.cpp is held to. The writer itself does not
 // call it; the tests do.

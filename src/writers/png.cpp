@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 /* PNG writer: one grayscale image of bit depth 1, not interlaced, encoded
    row by row by libspng, with zlib doing the deflate, the filtering and the
    CRCs left to the library.

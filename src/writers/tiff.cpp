@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 /* TIFF writer: one bilevel image, one strip, no compression.
 
    Byte order: Intel ("II") for an option number of 0 or above, Motorola ("MM")

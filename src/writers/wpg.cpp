@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 /* WPG writer: a WordPerfect 5 graphics file (version 1.0) holding the picture
    as one monochrome bitmap with run-length coded lines.
 

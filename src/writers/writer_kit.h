@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // What every writer needs besides its own format: the bytes of a line, the
 // spacing of lines in the driver's buffer, checked writes, and the polarity
 // of the pixels.

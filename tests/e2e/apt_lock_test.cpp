@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The installers' apt-get waits, for a bounded time, for a lock that
 // another apt holds, instead of stopping at once. apt-get and sudo are
 // stand-ins here: the stand-in logs its arguments and reports a held lock

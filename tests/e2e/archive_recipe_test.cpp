@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The README's recipes for large archives, run as printed there over a small
 // tree of ART files (the multi-machine one with this machine and an sshd of
 // the test's own for the hosts): every picture must come out beside its input

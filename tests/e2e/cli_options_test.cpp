@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // End-to-end tests of --help, /? and --version: the exact screens, the pager
 // answering keys from standard input, and the exit status; and of unknown
 // switches, which end a run before any file.

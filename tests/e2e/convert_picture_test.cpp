@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // One picture through the reader and a writer, as the run drives them.
 #include <cerrno>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Damaged inputs and failing streams, in process and at every offset: each
 // sample picture cut at every length, read with an I/O error planted at a
 // spread of offsets, and written to an output that fills up at a spread of

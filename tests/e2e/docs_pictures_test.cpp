@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The pictures of docs/ are what this build writes: the README shows the
 // samples as PIXSHIFT converts them, beside the command that made them.
 #include "support/process.h"

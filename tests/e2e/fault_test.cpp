@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The program run on a hostile file system: a full disk for every output
 // format, directories and files it may not use, outputs that are its own
 // input under another name, damaged inputs, entries that are no regular

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Every writer, and the real program over every input kind, decoded by the
 // programs people use and by the harness's own decoders: a file must hold
 // exactly the pixels it was given. One table of writers and pictures, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Installation and the manual page: `cmake --install` under a temporary
 // prefix puts a working pixshift on the PATH and its manual where man finds
 // it; groff renders the page without a warning, and the page covers every
@@ -147,7 +150,7 @@ TEST(ManualPageTest, CoversEverySwitchOfTheHelpScreenAndEveryErrorReport) {
     for (const auto& section : sections) headings.push_back(section.first);
     const std::vector<std::string> expected_headings = {
         "NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "OUTPUT NAMING", "EXIT STATUS",
-        "DIAGNOSTICS", "EXAMPLES", "NOTES", "WINDOWS", "SEE ALSO",
+        "DIAGNOSTICS", "EXAMPLES", "NOTES", "WINDOWS", "SEE ALSO", "LICENCE",
     };
     EXPECT_EQ(headings, expected_headings);
 

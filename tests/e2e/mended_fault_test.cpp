@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Faults of the driver met on the way and mended: directory entries whose
 // names hold the separators of this program's naming, output names that are
 // links or FIFOs, directories that cannot be listed, a standard output that

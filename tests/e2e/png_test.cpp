@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // PNG output end to end: the compression levels, the densities as pngcheck
 // reads them, a picture without lines, a full disk at each stage, and a
 // picture of 16000 x 16000 pixels.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The whole program, run as a user runs it: the binary in a temporary
 // directory, its standard output, error stream, exit status and the files it
 // leaves behind.

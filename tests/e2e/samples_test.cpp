@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The pictures shipped in samples/ are exactly what their generator makes,
 // their lettering is whole, and each converts.
 #include "support/process.h"

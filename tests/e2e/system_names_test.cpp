@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Names that each system treats in its own way: letters beyond ASCII, which
 // must convert and show as UTF-8 on both builds, on a terminal's screen as in
 // redirected bytes, and the Windows traps (the system's wildcards, which also

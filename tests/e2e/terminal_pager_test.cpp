@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The help pager on a real terminal: keys are read one at a time without
 // echo, an arrow key or a UTF-8 character is one key that ends the help and
 // leaves none of its bytes behind, a stop and continue at the prompt keeps

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Inputs written by other programs: ART files from GraphicsMagick and
 // ImageMagick, MacPaint files from netpbm. Each converts to exactly the
 // pixels of the PBM it was made from, and the WPG output opens in both

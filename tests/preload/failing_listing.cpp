@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Preloaded into the program under test: the listing of one directory fails
 // with EIO after its first entry, as a failing disk or network file system
 // does part-way. PIXSHIFT_FAILING_LISTING names the directory exactly as the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Outputs that fail on purpose, for the writers' failure tests only. None of
 // them is portable, and nothing else in the tests uses them: a stream that
 // refuses at a chosen byte (fopencookie of glibc and musl, the BSDs'

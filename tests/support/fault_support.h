@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Helpers of the fault tests: the sample pictures, a record of a directory's
 // files to prove that a run changed none of them, and running the program
 // with a bound on its time, optionally without root's privileges.

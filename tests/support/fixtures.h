@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Test pictures: a plain bitmap type and the encoders that turn one into the
 // input files the converter reads (ART in both kinds, MacPaint bare or with a
 // MacBinary header, PUB), plus PBM in and out for the real decoders.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The output formats as the tests know them: the rows of tests/formats.txt,
 // the one list that the C++ tests and the shell scripts read, each with the
 // switch and option number that change what it writes, the programs outside

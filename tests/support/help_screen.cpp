@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 #include "support/help_screen.h"
 
 const std::string prompt_and_erase = "\nMore Help? [Y]/N: \r                 \r";

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // One conversion in memory through the driver's own steps, watched and
 // checked.
 #include "support/in_memory_conversion.h"

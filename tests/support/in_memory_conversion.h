@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // One picture converted entirely in memory through the driver's own steps:
 // read_picture_header with the reader the extension chose, then convert_file
 // through the chosen writer. Faults can be planted

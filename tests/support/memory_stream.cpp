@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Memory streams with planted faults, for the in-memory conversion.
 #include "support/memory_stream.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Streams over memory for driving the readers and writers without touching
 // the file system, each able to fail the way a real file does: an input that
 // gives a read error (EIO) from a chosen offset on, and an output that is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Decoders of every output format, written from the formats' definitions:
 // they read a finished file back into its lines, for the tests and the fuzz
 // harness alike. One LZW decoder (with a record of every code it read) and

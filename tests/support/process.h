@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Running programs from the tests: the program under test, shell commands
 // and outside decoders, and the rule for missing tools. POSIX only: these
 // fork and wait.

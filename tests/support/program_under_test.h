@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The program the end-to-end tests run: the pixshift of this build, or the
 // command in PIXSHIFT_COMMAND, so that the same tables run against another
 // build of it (PIXSHIFT_COMMAND="wine build-win/pixshift.exe", or

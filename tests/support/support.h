@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Helpers shared by the tests: temporary directories, files, and the lines
 // every run prints. Portable: the Windows build of the tests uses them too;
 // running programs is in process.h.

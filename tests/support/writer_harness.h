@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Feeding a writer as the conversion driver does: a picture turned into the
 // scan lines of one input layout, the header / line / trailer calls, and a
 // real temporary file, opened as the driver opens its outputs, to write to.

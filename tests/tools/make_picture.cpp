@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // make_picture KIND PATTERN WIDTH HEIGHT SEED FILE: the generated inputs of
 // tests/compare_builds.sh.
 //   KIND: plain, packed (densities 100 x 50), mac, macbin or pub

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // Parsing the command line into the settings of a run, and the output names
 // and formats derived from them.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The glob of the directory search: "*" any run of characters, "?" one
 // character (one UTF-8 sequence, or one byte that begins none), letters a-z
 // without regard to case.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The tests' list of output formats, tests/formats.txt, held to the
 // program's table of formats and to what its switches set.
 #include <set>

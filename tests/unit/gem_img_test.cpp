@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The GEM IMG writer: exact headers and item layout, padding and polarity,
 // and failure statuses. netpbm's gemtopnm reads its files in the writers'
 // decoder table (formats_e2e_test.cpp).

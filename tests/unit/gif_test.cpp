@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The GIF writer: the known files byte for byte, the sub-block framing,
 // padding and polarity rules, and failures of the output. Real decoders
 // read its files in the writers' decoder table (formats_e2e_test.cpp).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The LZW encoder: the code streams of known pixel sequences, the width and
 // clear-code rules seen through an independent decoder, pausing between
 // rows, and the results for streams that never start.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The Manuscript writer: the exact example files, run coding, the form chosen
 // by the option number alone, failure statuses, and the reader that shows its
 // files' pixels in the writers' decoder table (formats_e2e_test.cpp).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The PCX writer: the exact bytes of its header and coded lines, and its
 // failures. Real PCX decoders read its files in the writers' decoder table
 // (formats_e2e_test.cpp).

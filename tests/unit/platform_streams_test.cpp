@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The platform's checked stream calls: a failed write is reported by the call
 // it happens in, with the system's number, on both systems, also where the C
 // runtime's own call reports success.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The ART, MAC and PUB readers on small in-memory files.
 #include <gtest/gtest.h>
 

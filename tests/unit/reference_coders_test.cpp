@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The fast coders held to the plain ones kept beside them: the PCX line
 // coder to write_pcx_run called run by run, and the GIF writer (64-pixel
 // words, the two-valued LZW walk, a pause after every call) to the

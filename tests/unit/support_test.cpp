@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The test fixtures themselves: a PBM written and read back is the same picture.
 #include "support/support.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The TIFF writer: the exact bytes of its header, strip and resolutions in
 // both byte orders, and its failures. Real TIFF decoders read its files in
 // the writers' decoder table (formats_e2e_test.cpp).

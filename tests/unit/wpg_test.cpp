@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The WPG writer: byte-exact files and line codes, multi-line repeat codes
 // and failures. GraphicsMagick and libwpg read its files in the writers'
 // decoder table (formats_e2e_test.cpp).

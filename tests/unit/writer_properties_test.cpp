@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // What every writer does alike, over one table of writer rows: a full disk,
 // several lines in one call, the option number where the format has none,
 // and a width whose lines hold no bytes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
 // The web page in headless Chromium, served from 127.0.0.1 by a server of
 // this script's own and opened from file://: pictures given through the
 // file field and through a drop event, each result downloaded and compared
