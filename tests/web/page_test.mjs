@@ -425,7 +425,26 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
                           [...oddNames, longestName], {row: 'png'}, internal);
 
   if (isServed) await checkScreenshot(session);
+  await checkLicences(session, label);
   await closePage(session, label);
+}
+
+// The footer's links reach the licence and the notices, which name every
+// library the module links and the zip library the page loads.
+async function checkLicences(session, label) {
+  const targets = await session.page.$$eval('footer a', (as) => as.map((a) => a.getAttribute('href')));
+  const missing = targets.filter((t) => !fs.existsSync(path.join(site, t)));
+  check(`${label}: the Licences links reach files of the site (${targets.join(', ')})`,
+        targets.length === 2 && missing.length === 0, missing.join(' '));
+  const licence = path.join(site, 'LICENSE.txt');
+  check(`${label}: LICENSE.txt is the repository's LICENSE`,
+        fs.existsSync(licence) && sameBytes(fs.readFileSync(licence), fs.readFileSync(path.join(root, 'LICENSE'))));
+  const notices = fs.readFileSync(path.join(site, 'THIRD-PARTY-NOTICES.txt'), 'utf8');
+  const owed = ['From Debian source package: libspng ', 'From Debian source package: zlib ',
+                'From Debian package: emscripten ', 'From npm package: fflate '];
+  const absent = owed.filter((line) => !notices.includes(line));
+  check(`${label}: THIRD-PARTY-NOTICES.txt has libspng, zlib, Emscripten's runtime and fflate`,
+        absent.length === 0, absent.join('; '));
 }
 
 async function closePage(session, label) {
