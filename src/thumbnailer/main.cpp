@@ -2,7 +2,9 @@
 // PUB picture as a PNG, for the desktop's thumbnail services (the
 // freedesktop convention, Exec=pixshift-thumbnailer -s %s %i %o). The names
 // are taken as they are. The PNG is written beside OUTPUT under a name of
-// its own and renamed when complete, so OUTPUT is never a part of one.
+// its own and renamed when complete, so OUTPUT is never a part of one; an
+// OUTPUT that exists empty is a service's, which reads the file it made, and
+// gets the finished PNG copied into it.
 //
 // Exit status: 0 with OUTPUT written; 1 when INPUT is no picture this
 // reads, is damaged, or OUTPUT cannot be written (OUTPUT is then left as it
@@ -56,6 +58,50 @@ const char* why_not_made(Status status) {
     return status < ERR_UNKNOWN_SWITCH ? std::strerror(status) : "thumbnail could not be written";
 }
 
+// An empty regular file: the output as a service made it beforehand to read
+// it through its own descriptor (tumblerd does), which a rename would leave
+// reading the empty file.
+bool is_empty_file(const std::string& path) {
+    if (!is_regular_file(path)) return false;
+    std::FILE* f = open_stream(path, "rb");
+    if (!f) return false;
+    const bool empty = std::fgetc(f) == EOF && !std::ferror(f);
+    close_stream(f);
+    return empty;
+}
+
+// Copies the whole of `from` into the existing file `to`; 0 or errno.
+int copy_into(const std::string& from, const std::string& to) {
+    std::FILE* in = open_stream(from, "rb");
+    if (!in) return errno;
+    std::FILE* out = open_stream(to, "wb");
+    if (!out) {
+        const int failure = errno;
+        close_stream(in);
+        return failure;
+    }
+    char block[STREAM_BUFFER_SIZE];
+    int failure = 0;
+    for (std::size_t got; failure == 0 && (got = std::fread(block, 1, sizeof block, in)) > 0;)
+        if (std::fwrite(block, 1, got, out) != got) failure = errno ? errno : EIO;
+    if (failure == 0 && std::ferror(in)) failure = errno ? errno : EIO;
+    close_stream(in);
+    errno = 0;
+    if (std::fflush(out) != 0 && failure == 0) failure = errno ? errno : EIO;
+    if (close_stream(out) != 0 && failure == 0) failure = errno ? errno : EIO;
+    return failure;
+}
+
+// Puts the finished PNG in place of `output`: renamed there, or copied into
+// the empty file a service made for it. 0 or errno; `temporary` is gone
+// after success.
+int deliver(const std::string& temporary, const std::string& output) {
+    if (!is_empty_file(output)) return move_over(temporary, output);
+    if (int failure = copy_into(temporary, output)) return failure;
+    remove_file(temporary);
+    return 0;
+}
+
 int make_thumbnail(std::uint32_t size, const std::string& input, const std::string& output) {
     Picture picture;
     if (Recognition r = open_picture(input, picture); r != Recognition::Picture) return failed(input, why_not(r));
@@ -70,7 +116,7 @@ int make_thumbnail(std::uint32_t size, const std::string& input, const std::stri
         remove_file(temporary);
         return failed(input, why_not_made(s));
     }
-    if (int failure = move_over(temporary, output)) {
+    if (int failure = deliver(temporary, output)) {
         remove_file(temporary);
         return failed(output, std::strerror(failure));
     }

@@ -3,6 +3,9 @@
 // box averages of the picture as GraphicsMagick or netpbm decode it;
 // pictures within the size as the PNG writer writes them; names taken as
 // they are; damaged and foreign files refused without leaving a file.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "support/fault_support.h"
@@ -272,6 +275,26 @@ TEST(ThumbnailOutput, ReplacesAnOlderFileWholeAndFailsWhereItCannotBeWritten) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no such folder/thumb.png"), std::string::npos) << r.err;
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"fn.png", "page.pub", "thumb.png"}));
+}
+
+TEST(ThumbnailOutput, MadeEmptyBeforehandIsFilledSoItsMakersDescriptorReadsThePng) {
+    // tumblerd creates the output and reads the thumbnail through the
+    // descriptor it keeps: a rename would leave it the empty file.
+    TempDir d;
+    ASSERT_TRUE(write_file(d / "page.pub", sample("sample_page.pub")));
+    ASSERT_TRUE(write_file(d / "service.png", std::string()));
+    const int fd = ::open((d / "service.png").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const RunResult r = make_thumbnail(d.path, 128, "page.pub", "service.png");
+    std::string through_descriptor(1 << 16, '\0');
+    const ssize_t got = ::pread(fd, through_descriptor.data(), through_descriptor.size(), 0);
+    ::close(fd);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(got, 0);
+    through_descriptor.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(through_descriptor, read_text(d / "service.png"));
+    EXPECT_EQ(through_descriptor.substr(1, 3), "PNG");
+    EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"page.pub", "service.png"}));
 }
 
 TEST(ThumbnailCommandLine, IsSizeInputOutputAndNothingElse) {
