@@ -277,6 +277,18 @@ TEST(ThumbnailOutput, ReplacesAnOlderFileWholeAndFailsWhereItCannotBeWritten) {
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"fn.png", "page.pub", "thumb.png"}));
 }
 
+TEST(ThumbnailOutput, AWriteThatFailsPartWayLeavesTheOlderFileAndNoOther) {
+    // A file-size limit of 1024 bytes stops the thumbnail of noise part-way.
+    TempDir d;
+    ASSERT_TRUE(write_file(d / "noise.mac", macpaint(make_noise(576, 720, 4), false)));
+    ASSERT_TRUE(write_file(d / "thumb.png", std::string("an older thumbnail")));
+    RunResult r = run_process({"prlimit", "--fsize=1024", thumbnailer(), "-s", "512", "noise.mac", "thumb.png"}, d.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(d / "thumb.png"), "an older thumbnail");
+    EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"noise.mac", "thumb.png"}));
+}
+
 TEST(ThumbnailOutput, MadeEmptyBeforehandIsFilledSoItsMakersDescriptorReadsThePng) {
     // tumblerd creates the output and reads the thumbnail through the
     // descriptor it keeps: a rename would leave it the empty file.
