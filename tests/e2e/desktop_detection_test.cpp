@@ -119,17 +119,19 @@ TEST_F(Detection, FileWithTheRulesNamesPackedArtAndPagesWithSizesAndDensities) {
 
 TEST_F(Detection, TheFileRulesMatchNoFileOfTheSystemsUsrTree) {
     REQUIRE_TOOL("file");
-    // The rules alone over every regular file of /usr: the names of those
-    // they match, and how many files were looked at.
-    RunResult r = run_shell("find /usr -xdev -type f -print0 | xargs -0 -n 2000 -P 4 file -N -m " +
-                            shell_quote(file_rules()) + " --mime-type 2>/dev/null > " +
-                            shell_quote(files / "usr.txt") + "; wc -l < " + shell_quote(files / "usr.txt") +
-                            "; grep -c first-publisher " + shell_quote(files / "usr.txt"));
+    // The rules alone over every regular file of /usr, each name and type
+    // apart by a tab: how many files were looked at, and the names of those
+    // given one of the rules' types.
+    const std::string list = shell_quote(files / "usr.txt");
+    const std::string matches = "awk -F '\t' '$2 ~ /x-first-publisher-/' " + list;
+    RunResult r = run_shell("find /usr -xdev -type f -print0 | xargs -0 -n 2000 -P 4 file -N -F \"$(printf '\\t')\" -m " +
+                            shell_quote(file_rules()) + " --mime-type 2>/dev/null > " + list + "; wc -l < " + list +
+                            "; " + matches + " | wc -l");
     std::istringstream counts(r.out);
     long looked_at = 0, matched = -1;
     counts >> looked_at >> matched;
     EXPECT_GT(looked_at, 10000);
-    EXPECT_EQ(matched, 0) << run_shell("grep first-publisher " + shell_quote(files / "usr.txt")).out;
+    EXPECT_EQ(matched, 0) << run_shell(matches).out;
 }
 
 }  // namespace
