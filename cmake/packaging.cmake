@@ -29,7 +29,10 @@ It writes WordPerfect 5 graphics (WPG), uncompressed bilevel TIFF in Intel or
 Motorola byte order, Lotus Manuscript bitmaps (BIT, RLE, SCG), GEM IMG,
 GIF87a, PC Paintbrush PCX 5 and 1-bit grayscale PNG. Pictures are converted
 one scan line at a time, so any size converts in little memory, and wildcards
-convert whole directories in one run.]=])
+convert whole directories in one run.
+
+pixshift-thumbnailer makes the thumbnails that file managers show of these
+pictures, and the package gives the system their MIME types.]=])
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
@@ -112,6 +115,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   # Depends: from dpkg-shlibdeps, under the Debian names of the libraries linked.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The MIME types need no script of their own: shared-mime-info's trigger
+  # (interest-noawait /usr/share/mime/packages) updates its database when
+  # the package adds or removes its file there.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS shared-mime-info)
   # Man pages, the changelog and large documents gzipped in the staging
   # tree, as Debian has them.
   set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb-compress-docs.cmake")

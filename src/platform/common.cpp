@@ -29,14 +29,23 @@ std::vector<OpenStream>& open_streams() {
 
 }  // namespace
 
-std::FILE* open_stream(const std::string& path, const char* mode) {
-    errno = 0;
-    std::FILE* f = open_system_stream(path, mode);
+// A newly opened stream given its buffer and kept on the list.
+static std::FILE* kept_open(std::FILE* f) {
     if (!f) return nullptr;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
     if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
     open_streams().push_back({f, std::move(buffer)});
     return f;
+}
+
+std::FILE* open_stream(const std::string& path, const char* mode) {
+    errno = 0;
+    return kept_open(open_system_stream(path, mode));
+}
+
+std::FILE* create_stream_beside(const std::string& beside, std::string& created) {
+    errno = 0;
+    return kept_open(create_system_stream_in(system_directory(beside), created));
 }
 
 int close_stream(std::FILE* stream) {

@@ -22,6 +22,18 @@ inline constexpr std::size_t STREAM_BUFFER_SIZE = 8192;
 // cleared first, so a failure leaves the system's own number (or 0).
 [[nodiscard]] std::FILE* open_stream(const std::string& path, const char* mode);
 
+// Creates a new, empty file under a name of its own in the directory of
+// the system path `beside`, and opens it for writing as open_stream does;
+// `created` receives its path. Null, with errno set, when none can be made.
+[[nodiscard]] std::FILE* create_stream_beside(const std::string& beside, std::string& created);
+
+// Gives the file `from` the name `to` in one step, replacing a file of that
+// name. 0, or the system's number.
+[[nodiscard]] int move_over(const std::string& from, const std::string& to);
+
+// Removes the file `path`; 0, or the system's number.
+int remove_file(const std::string& path);
+
 // Closes a stream from open_stream and frees its buffer; returns fclose's result.
 int close_stream(std::FILE* stream);
 

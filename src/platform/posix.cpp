@@ -36,6 +36,28 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
     return f;
 }
 
+std::FILE* create_system_stream_in(const std::string& directory, std::string& created) {
+    std::string name = directory + ".pixshift-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        const int failure = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        errno = failure;
+        return nullptr;
+    }
+    created = name;
+    return f;
+}
+
+int move_over(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
 bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
     return print_bytes(stream, format, arguments);
 }

@@ -15,6 +15,10 @@
 // waiting on a FIFO; null with errno set on failure.
 std::FILE* open_system_stream(const std::string& path, const char* mode);
 
+// Creates and opens a new file in `directory` ("" or ending in a
+// separator) under a name no other file has; null with errno set on failure.
+std::FILE* create_system_stream_in(const std::string& directory, std::string& created);
+
 // Writes formatted text to the stream as bytes, as vfprintf does; false
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);

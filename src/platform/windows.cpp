@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -143,6 +144,41 @@ void open_on_null_device_if_closed(std::FILE* stream, const char* mode) {
 std::FILE* open_system_stream(const std::string& path, const char* mode) {
     return _wfopen(wide(path).c_str(), mode[0] == 'w' ? L"wb" : L"rb");
 }
+
+std::FILE* create_system_stream_in(const std::string& directory, std::string& created) {
+    // A name of the process's number and a count, the first that is free.
+    for (unsigned count = 0; count < 1000; ++count) {
+        const std::string name =
+            directory + ".pixshift-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(count);
+        HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            errno = errno_for(GetLastError());
+            return nullptr;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+        std::FILE* f = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+        if (!f) {
+            if (fd >= 0) _close(fd);
+            else CloseHandle(handle);
+            DeleteFileW(wide(name).c_str());
+            errno = ENOMEM;
+            return nullptr;
+        }
+        created = name;
+        return f;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+int move_over(const std::string& from, const std::string& to) {
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0
+                                                                                        : errno_for(GetLastError());
+}
+
+int remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) ? 0 : errno_for(GetLastError()); }
 
 void prepare_process() {
     open_on_null_device_if_closed(stdin, "r");

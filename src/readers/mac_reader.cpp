@@ -12,11 +12,13 @@
 
 namespace {
 
-constexpr long MACBINARY_SIZE = 128;
+constexpr long MACBINARY_SIZE = MACBINARY_HEADER_SIZE;
 constexpr long MACPAINT_HEADER_SIZE = 512;
 constexpr long PUB_IMAGE_OFFSET = 1571;
 
 Failure cant_seek() { return skipped(static_cast<Status>(errno), CANT_SEEK, ShownName::Input); }
+
+}  // namespace
 
 bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
     std::int32_t data_fork_length = static_cast<std::int32_t>(get_be32(h + 83));
@@ -25,8 +27,6 @@ bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
                data_fork_length &&
            std::memcmp(h + 65, "PNTG", 4) == 0;
 }
-
-}  // namespace
 
 Failure read_mac_header(std::FILE* in) {
     errno = 0;

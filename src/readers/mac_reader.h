@@ -8,6 +8,8 @@
 // in a bare MacPaint file, and at 1571 in a PUB file that begins AA AA.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "driver/failure.h"
@@ -16,6 +18,12 @@
 inline constexpr std::uint16_t MAC_WIDTH = 576;
 inline constexpr std::uint16_t MAC_HEIGHT = 720;
 inline constexpr std::uint16_t MAC_ROW_LENGTH = 72;
+
+inline constexpr std::size_t MACBINARY_HEADER_SIZE = 128;
+
+// Whether the first 128 bytes of a file `file_length` bytes long are the
+// MacBinary header of a MacPaint picture (type PNTG at 65).
+[[nodiscard]] bool is_macbinary(const std::uint8_t* header, std::int32_t file_length);
 
 // Positions the stream at the first coded line of a MAC file. A file without
 // its first 128 bytes is skipped with "Can't read: "; a failed seek is

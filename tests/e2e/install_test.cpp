@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "support/fault_support.h"
 #include "support/process.h"
 #include "support/program_under_test.h"
 #include "support/support.h"
@@ -107,6 +108,31 @@ TEST(InstallTest, PutsTheProgramAndItsManualUnderAnyPrefix) {
     EXPECT_EQ(decoded, picture) << describe_difference(picture, decoded);
 }
 
+TEST(InstallTest, PutsTheThumbnailerAndTheDesktopFilesUnderAnyPrefix) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    REQUIRE_TOOL("cmake");
+    TempDir tmp;
+    const std::string prefix = tmp / "pre fix";
+    RunResult installed = install_into(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    EXPECT_TRUE(is_executable_file(prefix + "/bin/pixshift-thumbnailer"));
+    for (const char* file : {"man/man1/pixshift-thumbnailer.1", "mime/packages/pixshift.xml",
+                             "thumbnailers/pixshift.thumbnailer", "file/pixshift"}) {
+        SCOPED_TRACE(file);
+        const std::string source = std::string(file).rfind("man/", 0) == 0
+                                       ? source_dir() + "/man/pixshift-thumbnailer.1"
+                                       : source_dir() + "/share/" + file;
+        ASSERT_TRUE(file_exists(prefix + "/share/" + file));
+        EXPECT_EQ(read_file(prefix + "/share/" + file), read_file(source));
+    }
+    TempDir work;
+    ASSERT_TRUE(write_file(work / "page.pub", sample("sample_page.pub")));
+    RunResult run = run_with_installed_path(prefix, "pixshift-thumbnailer -s 1024 page.pub page.png", work.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run_pixshift(work.path, {"page.pub", "fn.png", "/fn"}).status, 0);
+    EXPECT_TRUE(read_file(work / "page.png") == read_file(work / "fn.png"));
+}
+
 TEST(InstallTest, ManFindsAndRendersTheInstalledPage) {
     SKIP_WHERE_NOT_APPLICABLE();
     REQUIRE_TOOL("cmake");
@@ -131,13 +157,15 @@ TEST(InstallTest, ManFindsAndRendersTheInstalledPage) {
 
 TEST(ManualPageTest, GroffFindsNothingToWarnAbout) {
     REQUIRE_TOOL("groff");
-    // The default device, the terminal devices man uses, and plain ASCII.
-    for (const char* device : {"", "-Tutf8", "-Tascii"}) {
-        SCOPED_TRACE(*device ? device : "default device");
-        RunResult r = run_shell(std::string("groff -ww -z -man ") + device + " " + shell_quote(manual_source()));
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
-    }
+    // The default device, the terminal devices man uses, and plain ASCII;
+    // both programs' pages.
+    for (const std::string& page : {manual_source(), source_dir() + "/man/pixshift-thumbnailer.1"})
+        for (const char* device : {"", "-Tutf8", "-Tascii"}) {
+            SCOPED_TRACE(page + (*device ? " " : " default device") + device);
+            RunResult r = run_shell(std::string("groff -ww -z -man ") + device + " " + shell_quote(page));
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+        }
 }
 
 TEST(ManualPageTest, CoversEverySwitchOfTheHelpScreenAndEveryErrorReport) {

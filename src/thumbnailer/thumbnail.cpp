@@ -1,0 +1,169 @@
+// SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
+// SPDX-License-Identifier: MIT
+
+// Recognising the input, and the box filter that averages the picture's
+// lines into thumbnail rows as they arrive: the memory is a few rows of the
+// thumbnail and one line of the picture, whatever the picture's size.
+#include "thumbnailer/thumbnail.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "driver/file_names.h"
+#include "platform/platform.h"
+#include "readers/mac_reader.h"
+#include "writers/png_stream.h"
+#include "writers/writer_kit.h"
+
+namespace {
+
+constexpr std::uint8_t LARGEST_MACPAINT_VERSION = 3;
+constexpr int THUMBNAIL_LEVEL = 6;
+
+// The whole of what follows the last "." of the last path component.
+std::string extension_of(const std::string& path) {
+    const std::string node = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = node.rfind('.');
+    return dot == std::string::npos ? std::string() : to_lower_ascii(node.substr(dot + 1));
+}
+
+// The kind the first bytes of a file (up to 128) and its name tell;
+// false when neither tells one this reads.
+bool kind_of(const std::uint8_t* head, std::size_t got, long file_length, const std::string& path,
+             NamedKind& kind) {
+    if (got < 2) return false;
+    if (head[0] == 0xFF && head[1] == 0xFF) return kind = NamedKind::Art, true;
+    if (head[0] == 0xAA && head[1] == 0xAA) return kind = NamedKind::Pub, true;
+    if (got == MACBINARY_HEADER_SIZE && file_length >= 0 &&
+        is_macbinary(head, static_cast<std::int32_t>(file_length)))
+        return kind = NamedKind::Mac, true;
+    const std::string extension = extension_of(path);
+    if (extension == "art" && head[0] == 0x00 && head[1] == 0x00) return kind = NamedKind::Art, true;
+    // A bare MacPaint file begins with its version number, a 32-bit word.
+    if (extension == "mac" && got >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 0 &&
+        head[3] <= LARGEST_MACPAINT_VERSION)
+        return kind = NamedKind::Mac, true;
+    return false;
+}
+
+// The length of a file that can seek; -1 otherwise.
+long length_of(std::FILE* in) {
+    if (std::fseek(in, 0, SEEK_END) != 0) return -1;
+    const long length = std::ftell(in);
+    return std::fseek(in, 0, SEEK_SET) == 0 ? length : -1;
+}
+
+// The white pixels among the columns [from, to) of a line whose set bits
+// are white, leftmost pixel in the most significant bit.
+std::uint32_t white_in(const std::uint8_t* line, std::uint32_t from, std::uint32_t to) {
+    std::uint32_t count = 0;
+    while (from < to) {
+        const std::uint32_t byte = from / 8, first = from % 8;
+        const std::uint32_t last = to - byte * 8 < 8 ? to - byte * 8 : 8;  // bits [first, last) of the byte
+        const unsigned mask = (0xFFu >> first) & (0xFFu << (8 - last)) & 0xFFu;
+        count += static_cast<std::uint32_t>(std::popcount(line[byte] & mask));
+        from = byte * 8 + last;
+    }
+    return count;
+}
+
+// Where the `count` parts of `length` begin: part i from i * length / count,
+// the last ending at `length`.
+std::vector<std::uint32_t> part_starts(std::uint32_t length, std::uint32_t count) {
+    std::vector<std::uint32_t> starts(count + 1);
+    for (std::uint32_t i = 0; i <= count; ++i)
+        starts[i] = static_cast<std::uint32_t>(std::uint64_t{i} * length / count);
+    return starts;
+}
+
+// The 8-bit thumbnail of a picture larger than its size.
+Status write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint8_t* line, std::FILE* out) {
+    const ImageInfo& info = picture.info;
+    const std::uint16_t bytes = line_bytes(info.width);
+    const std::vector<std::uint32_t> columns = part_starts(info.width, thumbnail.width);
+    const std::vector<std::uint32_t> rows = part_starts(info.height, thumbnail.height);
+    std::vector<std::uint64_t> white(thumbnail.width, 0);
+    std::vector<std::uint8_t> gray(thumbnail.width);
+    png::Stream stream;
+    png::StreamHeader header;
+    header.width = thumbnail.width;
+    header.height = thumbnail.height;
+    header.bit_depth = 8;
+    header.level = THUMBNAIL_LEVEL;
+    if (Status s = png::start(stream, header, out)) return s;
+    std::uint32_t row = 0;
+    for (std::uint32_t y = 0; y < info.height; ++y) {
+        if (!read_picture_row(picture.source, line)) return read_failure_status();
+        make_white_set(line, bytes, info, 0);
+        for (std::uint32_t i = 0; i < thumbnail.width; ++i) white[i] += white_in(line, columns[i], columns[i + 1]);
+        if (y + 1 < rows[row + 1]) continue;
+        const std::uint64_t band = rows[row + 1] - rows[row];
+        for (std::uint32_t i = 0; i < thumbnail.width; ++i) {
+            const std::uint64_t covered = band * (columns[i + 1] - columns[i]);
+            gray[i] = static_cast<std::uint8_t>((255u * white[i] + covered / 2) / covered);
+            white[i] = 0;
+        }
+        if (Status s = png::write_row(stream, gray.data(), gray.size())) return s;
+        ++row;
+    }
+    return png::finish(stream);
+}
+
+// Flushes and closes an output, checking both.
+Status closed(std::FILE* out) {
+    errno = 0;
+    Status status = std::fflush(out) == 0 ? 0 : write_failure_status();
+    errno = 0;
+    if (close_stream(out) != 0 && status == 0) status = write_failure_status();
+    return status;
+}
+
+}  // namespace
+
+Recognition open_picture(const std::string& path, Picture& picture) {
+    std::FILE* in = open_stream(path, "rb");
+    if (!in) return Recognition::CannotOpen;
+    std::uint8_t head[MACBINARY_HEADER_SIZE];
+    const std::size_t got = std::fread(head, 1, sizeof head, in);
+    const long length = length_of(in);
+    NamedKind kind;
+    if (length < 0 || !kind_of(head, got, length, path, kind)) {
+        close_stream(in);
+        return Recognition::NotAPicture;
+    }
+    if (read_picture_header(in, kind, 0, 0, picture) || picture.source.row_length == 0 ||
+        picture.info.height == 0) {
+        close_stream(in);
+        return Recognition::Damaged;
+    }
+    return Recognition::Picture;
+}
+
+ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uint32_t size) {
+    const std::uint32_t longer = width > height ? width : height;
+    if (longer <= size) return {width, height};
+    auto scaled = [&](std::uint32_t side) {
+        const std::uint64_t s = (std::uint64_t{side} * size + longer / 2) / longer;
+        return static_cast<std::uint32_t>(s ? s : 1);
+    };
+    return {scaled(width), scaled(height)};
+}
+
+Status write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out) {
+    const ThumbnailSize thumbnail = thumbnail_size(picture.info.width, picture.info.height, size);
+    Status status = 0;
+    if (thumbnail.width == picture.info.width && thumbnail.height == picture.info.height) {
+        // The picture as it is: the PNG writer's file, which closes the output.
+        const Failure failure = convert_file(picture, output_formats[FORMAT_PNG], false, 0, out, nullptr);
+        close_stream(picture.source.in);
+        return failure ? (failure.number ? failure.number : ERR_WRITE_FAILED) : 0;
+    }
+    std::unique_ptr<std::uint8_t[]> line(new (std::nothrow) std::uint8_t[picture.source.row_length]);
+    status = line ? write_averaged(picture, thumbnail, line.get(), out) : ERR_NO_MEMORY;
+    close_stream(picture.source.in);
+    const Status closing = closed(out);
+    return status ? status : closing;
+}
