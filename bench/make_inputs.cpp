@@ -18,11 +18,13 @@
 //       One 576 x 720 page as clip art looks: mostly white, a frame, ruled
 //       lines, circles and rows of letter-like strokes; as an uncompressed
 //       ART file and as a PBM.
-//   make_inputs archive DIR COUNT
+//   make_inputs archive DIR COUNT [W H]
 //       COUNT pictures of line art as a clip-art archive holds them, each as
 //       DIR/cNNNN.art (uncompressed ART, white padding): outlines, discs,
 //       boxes, strokes and rows of letter-like marks on white, from 88 x 52
-//       (two in five of them, the commonest clip-art size) up to 640 x 480.
+//       (two in five of them, the commonest clip-art size) up to 640 x 480,
+//       the others' sides spread evenly on a log scale; given W and H, all of
+//       them W x H.
 //   make_inputs sheet W H ART PBM
 //       One W x H sheet tiled with 64 line-art pictures of 500 x 400, written
 //       one row at a time as a run-length ART file and as a PBM (either may
@@ -265,11 +267,16 @@ Bitmap line_art(int width, int height, std::uint64_t seed) {
     return b;
 }
 
-int make_archive(const std::string& dir, long count) {
+int make_archive(const std::string& dir, long count, int fixed_width, int fixed_height) {
     NoiseBytes size{2027};
     for (long n = 1; n <= count; ++n) {
         int width = 88, height = 52;
-        if (size.below(5) >= 2) width = 88 + size.below(640 - 88 + 1), height = 52 + size.below(480 - 52 + 1);
+        if (fixed_width) {
+            width = fixed_width, height = fixed_height;
+        } else if (size.below(5) >= 2) {  // sizes spread evenly on a log scale
+            width = static_cast<int>(88 * std::pow(640.0 / 88, size.below(1001) / 1000.0));
+            height = static_cast<int>(52 * std::pow(480.0 / 52, size.below(1001) / 1000.0));
+        }
         char name[32];
         std::snprintf(name, sizeof name, "/c%04ld.art", n);
         Bytes art = art_plain(line_art(width, height, static_cast<std::uint64_t>(n)), false);
@@ -333,7 +340,7 @@ int usage(const char* program) {
                  "       %s batch DIR COUNT\n"
                  "       %s mac MAC PBM\n"
                  "       %s clipart ART PBM\n"
-                 "       %s archive DIR COUNT\n"
+                 "       %s archive DIR COUNT [W H]\n"
                  "       %s sheet W H ART|- PBM|-\n",
                  program, program, program, program, program, program);
     return 2;
@@ -350,7 +357,9 @@ int main(int argc, char** argv) {
     if (what == "batch" && argc == 4) return make_batch(argv[2], std::atol(argv[3]));
     if (what == "mac" && argc == 4) return make_mac(argv[2], argv[3]);
     if (what == "clipart" && argc == 4) return make_clip_art(argv[2], argv[3]);
-    if (what == "archive" && argc == 4) return make_archive(argv[2], std::atol(argv[3]));
+    if (what == "archive" && argc == 4) return make_archive(argv[2], std::atol(argv[3]), 0, 0);
+    if (what == "archive" && argc == 6)
+        return make_archive(argv[2], std::atol(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (what == "sheet" && argc == 6) return make_sheet(std::atol(argv[2]), std::atol(argv[3]), argv[4], argv[5]);
     return usage(argv[0]);
 }
