@@ -26,14 +26,27 @@ std::vector<OpenStream>& open_streams() {
 
 }  // namespace
 
-std::FILE* open_stream(const std::string& path, const char* mode) {
-    errno = 0;
-    std::FILE* f = open_system_stream(path, mode);
+namespace {
+
+// Gives an opened stream its buffer and puts it on the list.
+std::FILE* keep_open(std::FILE* f) {
     if (!f) return nullptr;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
     if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
     open_streams().push_back({f, std::move(buffer)});
     return f;
+}
+
+}  // namespace
+
+std::FILE* open_stream(const std::string& path, const char* mode) {
+    errno = 0;
+    return keep_open(open_system_stream(path, mode));
+}
+
+std::FILE* create_new_stream(const std::string& path) {
+    errno = 0;
+    return keep_open(create_new_system_stream(path));
 }
 
 int close_stream(std::FILE* stream) {

@@ -141,6 +141,9 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
     return _wfopen(wide(path).c_str(), mode[0] == 'w' ? L"wb" : L"rb");
 }
 
+// No exclusive creation here: every output takes open_system_stream's way.
+std::FILE* create_new_system_stream(const std::string&) { return nullptr; }
+
 void prepare_process() {
     open_on_null_device_if_closed(stdin, "r");
     open_on_null_device_if_closed(stdout, "w");
