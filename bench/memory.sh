@@ -7,7 +7,8 @@
 # resident set (GNU time's "Maximum resident set size") beside that of a
 # 100 x 100 one. The two should differ by less than 1 MB. Prints figures only.
 #
-#   bench/memory.sh        (BENCH_WORK: where the pictures go, default /dev/shm)
+#   bench/memory.sh [PIXSHIFT]   (default: a Release build of this tree;
+#                                 BENCH_WORK: where the pictures go, default /dev/shm)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,6 +18,7 @@ mkdir -p "$work"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPIXSHIFT_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs >/dev/null
+pixshift=$(realpath "${1:-$build/pixshift}")
 
 # Names are given relative to the work directory, so the typed names stay
 # short: pixshift cuts a typed name at 59 characters.
@@ -32,7 +34,7 @@ done <"$root/tests/formats.txt"
 
 peak_rss() {  # INPUT OUTPUT SWITCH: prints the peak RSS in KiB of one conversion
     rm -f "$2"
-    if ! /usr/bin/time -v -o time.txt "$build/pixshift" "$1" "$2" "$3" >pixshift.txt 2>&1; then
+    if ! /usr/bin/time -v -o time.txt "$pixshift" "$1" "$2" "$3" >pixshift.txt 2>&1; then
         cat pixshift.txt >&2
         exit 1
     fi

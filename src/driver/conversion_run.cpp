@@ -104,9 +104,8 @@ bool may_be_picture_of(PictureDirectories& known, const std::string& directory, 
 // its own name or as a picture of the search directory or the output's
 // directory. A hard link to a picture in a third directory is not found.
 // A dangling link replaces nothing.
-bool link_reaches_picture(PictureDirectories& known, const std::string& output_path,
+bool link_reaches_picture(PictureDirectories& known, const std::string& output_path, PathKind kind,
                           const std::string& search_directory) {
-    const PathKind kind = path_kind(output_path);
     if (kind != PathKind::SymbolicLink && kind != PathKind::OneOfSeveralLinks) return false;
     FileIdentity target;
     if (!identity_of(output_path, target)) return false;
@@ -149,13 +148,16 @@ std::string output_system_path(const DerivedOutput& derived) {
 }
 
 // Whether the output may be created: not the input itself, and no picture
-// by its name or through a link.
+// by its name or through a link. Nothing at all at the path (not even a
+// dangling link) is none of them, and costs one look.
 Failure check_output(RunState& run, std::FILE* in, const MatchNames& names, const std::string& output_path) {
+    const PathKind kind = path_kind(output_path);
+    if (kind == PathKind::Missing) return {};
     if (same_file(in, output_path)) return skipped(ERR_SAME_FILE, REPLACES_INPUT, ShownName::Output);
     // A shell expands an unquoted *.ART into names, the second of which then
     // reads as the output name: never write over an existing picture file.
     if ((names_a_picture(name_the_system_keeps(output_path)) && file_exists(output_path)) ||
-        link_reaches_picture(run.pictures, output_path, system_path(names.search_directory)))
+        link_reaches_picture(run.pictures, output_path, kind, system_path(names.search_directory)))
         return skipped(ERR_REPLACES_PICTURE, REPLACES_PICTURE, ShownName::Output);
     return {};
 }
@@ -174,9 +176,15 @@ Failure convert_match(RunState& run, const MatchNames& names, const std::string&
     if (Failure f = read_picture_header(in, named, settings.x_density, settings.y_density, picture))
         return f;
     const std::string output_path = output_system_path(names.derived);
-    if (Failure f = check_output(run, in, names, output_path)) return f;
-    std::FILE* out = open_stream(output_path, "wb");
-    if (!out) return fatal(errno, CANT_USE, ShownName::Output);
+    // Nothing at the path: a new file, which no guard objects to. Anything
+    // there, or a creation that failed, goes through the guards and the
+    // general open, which reports the failure.
+    std::FILE* out = create_new_stream(output_path);
+    if (!out) {
+        if (Failure f = check_output(run, in, names, output_path)) return f;
+        out = open_stream(output_path, "wb");
+        if (!out) return fatal(errno, CANT_USE, ShownName::Output);
+    }
     if (names_a_picture(name_the_system_keeps(output_path))) run.pictures.clear();
     if (Failure f = convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
                                  settings.option_number, out,

@@ -27,10 +27,8 @@ std::vector<OpenStream>& open_streams() {
     return streams;
 }
 
-}  // namespace
-
-// A newly opened stream given its buffer and kept on the list.
-static std::FILE* kept_open(std::FILE* f) {
+// Gives an opened stream its buffer and puts it on the list.
+std::FILE* keep_open(std::FILE* f) {
     if (!f) return nullptr;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
     if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
@@ -38,14 +36,21 @@ static std::FILE* kept_open(std::FILE* f) {
     return f;
 }
 
+}  // namespace
+
 std::FILE* open_stream(const std::string& path, const char* mode) {
     errno = 0;
-    return kept_open(open_system_stream(path, mode));
+    return keep_open(open_system_stream(path, mode));
+}
+
+std::FILE* create_new_stream(const std::string& path) {
+    errno = 0;
+    return keep_open(create_new_system_stream(path));
 }
 
 std::FILE* create_stream_beside(const std::string& beside, std::string& created) {
     errno = 0;
-    return kept_open(create_system_stream_in(system_directory(beside), created));
+    return keep_open(create_system_stream_in(system_directory(beside), created));
 }
 
 int close_stream(std::FILE* stream) {

@@ -34,6 +34,13 @@ inline constexpr std::size_t STREAM_BUFFER_SIZE = 8192;
 // Removes the file `path`; 0, or the system's number.
 int remove_file(const std::string& path);
 
+// Creates `path` as a new file and opens it as open_stream(path, "wb")
+// would, in one step that fails when anything is there already (EEXIST),
+// dangling links included. Null on any failure, and always on a system side
+// without exclusive creation (Windows): the caller then takes the general
+// way. A file this makes is no FIFO, no link and no existing picture.
+[[nodiscard]] std::FILE* create_new_stream(const std::string& path);
+
 // Closes a stream from open_stream and frees its buffer; returns fclose's result.
 int close_stream(std::FILE* stream);
 

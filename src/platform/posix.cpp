@@ -58,6 +58,10 @@ int move_over(const std::string& from, const std::string& to) {
 
 int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+// A file that O_EXCL creates is new: the open cannot meet a FIFO, so it needs
+// neither the non-blocking open nor the two flag calls after it.
+std::FILE* create_new_system_stream(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+
 bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
     return print_bytes(stream, format, arguments);
 }

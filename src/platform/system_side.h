@@ -19,6 +19,11 @@ std::FILE* open_system_stream(const std::string& path, const char* mode);
 // separator) under a name no other file has; null with errno set on failure.
 std::FILE* create_system_stream_in(const std::string& directory, std::string& created);
 
+// Creates `path` exclusively (O_EXCL) for writing in binary mode; null when
+// anything is there, on any other failure, or where the system side has no
+// such creation.
+std::FILE* create_new_system_stream(const std::string& path);
+
 // Writes formatted text to the stream as bytes, as vfprintf does; false
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);

@@ -180,6 +180,9 @@ int move_over(const std::string& from, const std::string& to) {
 
 int remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) ? 0 : errno_for(GetLastError()); }
 
+// No exclusive creation here: every output takes open_system_stream's way.
+std::FILE* create_new_system_stream(const std::string&) { return nullptr; }
+
 void prepare_process() {
     open_on_null_device_if_closed(stdin, "r");
     open_on_null_device_if_closed(stdout, "w");

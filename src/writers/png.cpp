@@ -20,7 +20,9 @@
    (none), the usual choice for images of less than 8 bits a pixel.
 
    Compression: the option number 1 to 9 is zlib's level; every other number
-   gives DEFAULT_LEVEL.
+   gives DEFAULT_LEVEL. The deflate window and memory level are sized to the
+   picture's data (deflate_sizes, writers/png_stream.cpp); the zlib header's
+   first two bytes say which window was used.
 
    Nothing varies from run to run: no tIME chunk, no text.
 
@@ -31,7 +33,8 @@
    State: the library's context (writers/png_stream.h) and one row buffer
    live from write_header to write_trailer; a failure releases them in the
    call that failed, and write_header releases whatever a failed picture
-   left. */
+   left. The memory the library allocates is kept for the next picture
+   (writers/png_stream.cpp). */
 
 #include "writers/png.h"
 

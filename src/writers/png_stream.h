@@ -15,6 +15,18 @@ struct spng_ctx;
 
 namespace png {
 
+// zlib's defaults: a 32 KiB window and memory level 8.
+inline constexpr int PLAIN_WINDOW_BITS = 15;
+inline constexpr int PLAIN_MEMORY_LEVEL = 8;
+
+// The deflate window (zlib's window bits) and memory level for a file whose
+// image data, filter bytes included, come to `data_bytes`.
+struct DeflateSizes {
+    int window_bits;
+    int memory_level;
+};
+[[nodiscard]] DeflateSizes deflate_sizes(std::uint64_t data_bytes);
+
 // What a file's header says, besides the rows.
 struct StreamHeader {
     std::uint32_t width = 0;
@@ -38,7 +50,8 @@ struct Stream {
 };
 
 // Writes the signature and the chunks before the image data. Every row is
-// filtered with filter type 0 (none). 0, or the status of the failure
+// filtered with filter type 0 (none); the deflate window and memory level
+// are deflate_sizes' for the rows' data. 0, or the status of the failure
 // (ERR_NO_MEMORY, the failed write's, else ERR_WRITE_FAILED), after which
 // the stream is released.
 [[nodiscard]] Status start(Stream& stream, const StreamHeader& header, std::FILE* out);
