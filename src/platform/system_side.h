@@ -12,6 +12,10 @@
 // waiting on a FIFO; null with errno set on failure.
 std::FILE* open_system_stream(const std::string& path, const char* mode);
 
+// Moves the stream to `offset` bytes from its start as fseek does, writing
+// out what it holds first; -1 with errno set on failure.
+int seek_system_stream(std::FILE* stream, long offset);
+
 // Writes formatted text to the stream as bytes, as vfprintf does; false
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);

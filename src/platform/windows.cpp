@@ -141,6 +141,8 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
     return _wfopen(wide(path).c_str(), mode[0] == 'w' ? L"wb" : L"rb");
 }
 
+int seek_system_stream(std::FILE* stream, long offset) { return std::fseek(stream, offset, SEEK_SET); }
+
 void prepare_process() {
     open_on_null_device_if_closed(stdin, "r");
     open_on_null_device_if_closed(stdout, "w");
