@@ -33,9 +33,10 @@
 #     turned into LF before they are compared; output files never are;
 #   - a run that Wine failed to start (status 1, no output at all) runs again,
 #     twice at most, with a note on standard error (wine_retrying).
-# When either side is such a build, the cases that tests/not_applicable.txt
-# names for it (its rows compare_builds/NAME) run on neither side; each is
-# printed once with its reason and counted in the summary.
+# When either side is one of these two builds, the cases that
+# tests/not_applicable.txt names for it (its rows compare_builds/NAME, the
+# build windows or node) run on neither side; each is printed once with its
+# reason and counted in the summary.
 set -euo pipefail
 export LC_ALL=C
 umask 022

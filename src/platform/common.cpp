@@ -91,7 +91,7 @@ bool failed_on(std::FILE* stream, Call call) {
 }  // namespace
 
 int seek_stream(std::FILE* stream, long offset) {
-    return failed_on(stream, [&] { return std::fseek(stream, offset, SEEK_SET) != 0; }) ? -1 : 0;
+    return failed_on(stream, [&] { return seek_system_stream(stream, offset) != 0; }) ? -1 : 0;
 }
 
 bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments) {

@@ -15,8 +15,42 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "platform/platform.h"
 #include "platform/system_side.h"
+
+// Emscripten under Node keeps a position for every file it opened, a FIFO's
+// too: it reads and writes there (pread, pwrite), which a FIFO refuses with
+// ESPIPE, and a seek merely moves it. A FIFO's descriptor is marked as one
+// without positions, as the standard streams are, and its seeks fail as
+// the system's lseek fails them.
+#if defined(__EMSCRIPTEN__)
+static bool is_fifo(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+static void read_and_write_in_order(int fd) {
+    if (is_fifo(fd)) EM_ASM({ FS.getStream($0).seekable = false; }, fd);
+}
+#else
+// The system's own reads, writes and seeks treat a FIFO right.
+static bool is_fifo(int) { return false; }
+static void read_and_write_in_order(int) {}
+#endif
+
+int seek_system_stream(std::FILE* stream, long offset) {
+    if (is_fifo(fileno(stream))) {
+        // fseek writes out what the stream holds before the lseek fails.
+        if (std::fflush(stream) != 0) return -1;
+        errno = ESPIPE;
+        return -1;
+    }
+    return std::fseek(stream, offset, SEEK_SET);
+}
 
 // Opens like fopen with "rb" or "wb", but never waits in the open: a FIFO
 // without a partner would hold it forever. The descriptor blocks again for
@@ -26,6 +60,7 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
     const int flags = (writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK;
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
+    read_and_write_in_order(fd);
     // No other status flag was asked for, so clearing them all clears O_NONBLOCK.
     std::FILE* f = fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, mode) : nullptr;
     if (!f) {

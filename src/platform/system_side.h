@@ -24,6 +24,10 @@ std::FILE* create_system_stream_in(const std::string& directory, std::string& cr
 // such creation.
 std::FILE* create_new_system_stream(const std::string& path);
 
+// Moves the stream to `offset` bytes from its start as fseek does, writing
+// out what it holds first; -1 with errno set on failure.
+int seek_system_stream(std::FILE* stream, long offset);
+
 // Writes formatted text to the stream as bytes, as vfprintf does; false
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);

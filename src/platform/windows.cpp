@@ -183,6 +183,8 @@ int remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()
 // No exclusive creation here: every output takes open_system_stream's way.
 std::FILE* create_new_system_stream(const std::string&) { return nullptr; }
 
+int seek_system_stream(std::FILE* stream, long offset) { return std::fseek(stream, offset, SEEK_SET); }
+
 void prepare_process() {
     open_on_null_device_if_closed(stdin, "r");
     open_on_null_device_if_closed(stdout, "w");
