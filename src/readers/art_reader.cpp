@@ -55,7 +55,7 @@ Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& h
 bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row, std::uint16_t row_length) {
     if (kind == ArtPacked) return unpack_row(in, row, row_length);
     errno = 0;
-    return std::fread(row, 1, row_length, in) == row_length;
+    return read_block_unlocked(row, row_length, in) == row_length;
 }
 
 bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length) {
@@ -68,7 +68,7 @@ bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length) {
             // the line end are dropped.
             unsigned n = static_cast<unsigned>(k) + 1;
             unsigned kept = n < length - c ? n : length - c;
-            std::size_t got = std::fread(row + c, 1, kept, in);
+            std::size_t got = read_block_unlocked(row + c, kept, in);
             if (got < kept) std::memset(row + c + got, END_OF_FILE_BYTE, kept - got);
             for (unsigned i = kept; i < n; ++i) (void)coded_byte(in);
             c += n;

@@ -27,7 +27,7 @@ constexpr std::size_t line_stride(const ImageInfo& info, std::size_t bytes) {
 // 0, or the status of the failed write (errno, else 8102).
 [[nodiscard]] inline Status write_block(const void* data, std::size_t size, std::FILE* out) {
     errno = 0;
-    return std::fwrite(data, size, 1, out) == 1 ? 0 : write_failure_status();
+    return write_block_unlocked(data, size, out) == size ? 0 : write_failure_status();
 }
 
 [[nodiscard]] inline Status write_byte(std::uint8_t byte, std::FILE* out) {
