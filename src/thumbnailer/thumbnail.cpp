@@ -97,7 +97,7 @@ Status write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint
     std::uint32_t row = 0;
     for (std::uint32_t y = 0; y < info.height; ++y) {
         if (!read_picture_row(picture.source, line)) return read_failure_status();
-        make_white_set(line, bytes, info, 0);
+        copy_white_set(line, line, bytes, info, 0);
         for (std::uint32_t i = 0; i < thumbnail.width; ++i) white[i] += white_in(line, columns[i], columns[i + 1]);
         if (y + 1 < rows[row + 1]) continue;
         const std::uint64_t band = rows[row + 1] - rows[row];

@@ -95,8 +95,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, 
     if (bytes > 0) {
         std::size_t stride = line_stride(info, bytes);
         for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
-            std::memcpy(buffer + PREFIX_SIZE, lines, bytes);
-            make_black_set(buffer + PREFIX_SIZE, bytes, info, reverse);
+            copy_black_set(buffer + PREFIX_SIZE, lines, bytes, info, reverse);
             status = write_items(buffer, bytes, out);
         }
     }

@@ -123,9 +123,8 @@ int take_next_row() {
     --writer.rows_of_call;
     --writer.rows_left;
     std::uint8_t* row = writer.working_row;
-    std::memcpy(row, writer.next_row, writer.line_bytes);
+    copy_white_set(row, writer.next_row, writer.line_bytes, writer.info, writer.reverse);
     writer.next_row += writer.line_stride;
-    make_white_set(row, writer.line_bytes, writer.info, writer.reverse);
     writer.next_byte = row;
     writer.pixels_left = writer.width;
     return 0;

@@ -217,8 +217,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, 
     std::size_t stride = line_stride(info, n);
     Status status = 0;
     for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
-        std::memcpy(line, lines, n);
-        make_black_set(line, n, info, reverse);
+        copy_black_set(line, lines, n, info, reverse);
         status = runs_wanted(option) ? write_runs(line, n, out) : write_block(line, n, out);
     }
     std::free(line);

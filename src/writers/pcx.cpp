@@ -120,8 +120,7 @@ constexpr SingleCodes single_codes;
 [[nodiscard]] Status write_line(const std::uint8_t* line, std::uint16_t count,
                                 const ImageInfo& info, int reverse, std::FILE* out) {
     std::uint8_t bytes[MAX_LINE_BYTES];
-    std::memcpy(bytes, line, count);
-    make_white_set(bytes, count, info, reverse);
+    copy_white_set(bytes, line, count, info, reverse);
     const std::uint8_t padding_byte = inverts_for_white_set(info, reverse) ? 0xFF : 0x00;
 
     std::uint8_t code[CODE_BUFFER_SIZE];

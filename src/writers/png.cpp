@@ -102,8 +102,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, 
     if (!encoder.stream.context) return ERR_WRITE_FAILED;
     const std::size_t stride = line_stride(info, encoder.bytes);
     for (std::uint16_t k = 0; k < line_count; ++k, lines += stride) {
-        std::memcpy(encoder.row, lines, encoder.bytes);
-        make_white_set(encoder.row, encoder.bytes, info, reverse);
+        copy_white_set(encoder.row, lines, encoder.bytes, info, reverse);
         if (Status s = write_row(encoder.stream, encoder.row, encoder.bytes)) return given_up_on(s);
     }
     return 0;

@@ -181,8 +181,7 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
 
     const std::size_t stride = line_stride(info, n);
     for (std::uint16_t k = 0; k < line_count; ++k, lines += stride) {
-        std::memcpy(row.get(), lines, n);
-        make_black_set(row.get(), n, info, reverse);
+        copy_black_set(row.get(), lines, n, info, reverse);
         if (Status s = write_block(row.get(), n, out)) return s;
     }
     return 0;

@@ -159,8 +159,7 @@ Status finish_bitmap_record(std::FILE* out) {
 // with white padding bits, or the inverse under reverse video.
 void prepare_line(const std::uint8_t* source, std::uint8_t* line, std::uint16_t n,
                   const ImageInfo& info, int reverse) {
-    std::memcpy(line, source, n);
-    make_white_set(line, n, info, reverse);
+    copy_white_set(line, source, n, info, reverse);
 }
 
 // Builds the next code from line[at..n) into `code`; returns the code's size

@@ -41,17 +41,6 @@ constexpr std::uint8_t pixel_mask(std::uint16_t width, std::uint16_t bytes) {
     return static_cast<std::uint8_t>(0xFFu << (8u * bytes - width));
 }
 
-// White is a set bit in ART lines, a clear one in MAC and PUB lines.
-inline void pad_with_white(std::uint8_t* line, std::uint16_t bytes, std::uint16_t width, bool is_art) {
-    const std::uint8_t mask = pixel_mask(width, bytes);
-    std::uint8_t& last = line[bytes - 1];
-    last = is_art ? static_cast<std::uint8_t>(last | ~mask) : static_cast<std::uint8_t>(last & mask);
-}
-
-inline void invert_line(std::uint8_t* line, std::uint16_t bytes) {
-    for (std::uint16_t i = 0; i < bytes; ++i) line[i] = static_cast<std::uint8_t>(~line[i]);
-}
-
 // Whether a line is inverted for a format that stores black as a set bit:
 // when exactly one of ART input and reverse video applies.
 constexpr bool inverts_for_black_set(const ImageInfo& info, int reverse) {
@@ -64,16 +53,29 @@ constexpr bool inverts_for_white_set(const ImageInfo& info, int reverse) {
     return (info.is_art != 0) == (reverse != 0);
 }
 
-// Prepares a line for a format that stores black as a set bit: white
-// padding, then inverted when called for.
-inline void make_black_set(std::uint8_t* line, std::uint16_t bytes, const ImageInfo& info, int reverse) {
-    pad_with_white(line, bytes, info.width, info.is_art != 0);
-    if (inverts_for_black_set(info, reverse)) invert_line(line, bytes);
+/* Copies a line of `bytes` bytes (at least 1) from `from` to `to`, which may
+   be the same buffer, giving the padding bits the input's white (a set bit
+   in ART lines, a clear one in MAC and PUB lines) and then inverting every
+   bit when `inverted`. One pass, as every writer does this once a line. */
+inline void copy_line(std::uint8_t* to, const std::uint8_t* from, std::uint16_t bytes, const ImageInfo& info,
+                      bool inverted) {
+    const std::uint8_t flip = inverted ? 0xFF : 0x00;
+    const std::uint16_t last = static_cast<std::uint16_t>(bytes - 1);
+    for (std::uint16_t i = 0; i < last; ++i) to[i] = static_cast<std::uint8_t>(from[i] ^ flip);
+    const std::uint8_t mask = pixel_mask(info.width, bytes);
+    const std::uint8_t padded = info.is_art ? static_cast<std::uint8_t>(from[last] | ~mask)
+                                            : static_cast<std::uint8_t>(from[last] & mask);
+    to[last] = static_cast<std::uint8_t>(padded ^ flip);
 }
 
-// Prepares a line for a format that stores white as a set bit: white
-// padding, then inverted when called for.
-inline void make_white_set(std::uint8_t* line, std::uint16_t bytes, const ImageInfo& info, int reverse) {
-    pad_with_white(line, bytes, info.width, info.is_art != 0);
-    if (inverts_for_white_set(info, reverse)) invert_line(line, bytes);
+// A line copied for a format that stores black as a set bit.
+inline void copy_black_set(std::uint8_t* to, const std::uint8_t* from, std::uint16_t bytes, const ImageInfo& info,
+                           int reverse) {
+    copy_line(to, from, bytes, info, inverts_for_black_set(info, reverse));
+}
+
+// A line copied for a format that stores white as a set bit.
+inline void copy_white_set(std::uint8_t* to, const std::uint8_t* from, std::uint16_t bytes, const ImageInfo& info,
+                           int reverse) {
+    copy_line(to, from, bytes, info, inverts_for_white_set(info, reverse));
 }

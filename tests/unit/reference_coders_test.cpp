@@ -50,7 +50,7 @@ constexpr std::size_t LONGEST_RUN = 63;  // the most a run's count byte holds
 // the padding byte of an odd count as a run of its own.
 void write_line_run_by_run(const Bytes& line, const ImageInfo& info, int reverse, std::FILE* out) {
     Bytes white = line;
-    make_white_set(white.data(), static_cast<std::uint16_t>(white.size()), info, reverse);
+    copy_white_set(white.data(), line.data(), static_cast<std::uint16_t>(white.size()), info, reverse);
     for (std::size_t p = 0; p < white.size();) {
         std::size_t q = p + 1;
         while (q < white.size() && white[q] == white[p] && q - p < LONGEST_RUN) ++q;
