@@ -109,8 +109,9 @@ constexpr SingleCodes single_codes;
 //
 // The plain algorithm: from each byte, take the run of equal bytes that
 // follow it, up to 63, and code it as 0xC0 | n and the byte, or as the byte
-// alone when the run is one byte below 0xC0. The fast path codes eight bytes
-// at once through single_codes where no two neighbours among them are equal.
+// alone when the run is one byte below 0xC0. The fast paths code eight bytes
+// at once through single_codes where no two neighbours among them are equal,
+// and find a run's end eight bytes at a time (run_end).
 // reference_coders_test.cpp holds it to that
 // algorithm run through write_pcx_run, byte for byte, over runs around 63,
 // bytes from 0xC0 up, busy stretches broken at every offset and random lines;
@@ -137,10 +138,8 @@ constexpr SingleCodes single_codes;
             p += 8;
             continue;
         }
-        const std::uint8_t value = *p;
-        const std::uint8_t* q = p + 1;
-        while (q < end && *q == value && static_cast<unsigned>(q - p) < LONGEST_RUN) ++q;
-        size += code_run(value, static_cast<unsigned>(q - p), code + size);
+        const std::uint8_t* q = run_end(p, end, LONGEST_RUN);
+        size += code_run(*p, static_cast<unsigned>(q - p), code + size);
         p = q;
     }
     if (count & 1) size += code_run(padding_byte, 1, code + size);

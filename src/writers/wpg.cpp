@@ -168,17 +168,18 @@ void prepare_line(const std::uint8_t* source, std::uint8_t* line, std::uint16_t 
 // The plain algorithm: two or more equal bytes make a run, of at most 127
 // (255 for 0xFF); any other byte opens a literal, which takes bytes until
 // one equals the byte after it (that one starts the next run) or it holds
-// 127. The fast path takes eight literal bytes at once where no two
-// neighbours among them are equal. wpg_test.cpp holds it to the
+// 127. The fast paths take eight literal bytes at once where no two
+// neighbours among them are equal, and find a run's end eight bytes at a
+// time (run_end). wpg_test.cpp holds it to the
 // plain algorithm byte for byte, and formats_e2e_test.cpp has outside
 // decoders read every layout back.
 std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
                       std::uint8_t* code) {
     unsigned literal = 1;
-    unsigned copies = 0;  // run bytes after the first
+    unsigned copies = 0;  // run bytes after the first, set when the code is a run
     code[1] = line[at++];
     while (at < n) {
-        if (copies == 0 && literal + 8 <= MAX_LITERAL && at + 8 <= n &&
+        if (literal + 8 <= MAX_LITERAL && at + 8 <= n &&
             !has_equal_neighbours(line + at - 1)) {
             // The next eight bytes each differ from the one before: all literal.
             std::memcpy(code + literal + 1, line + at, 8);
@@ -196,15 +197,16 @@ std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
                 --at;
                 break;
             }
-            ++at;
-            ++copies;
-            if (copies + 1 == (last == 0xFF ? MAX_WHITE_RUN : MAX_RUN)) break;
-        } else {
-            if (copies > 0) break;
-            code[++literal] = next;
-            ++at;
-            if (literal == MAX_LITERAL) break;
+            // The first byte starts a run: its end, found eight bytes at a time.
+            const std::uint8_t* const first = line + at - 1;
+            const std::uint8_t* const stop = run_end(first, line + n, last == 0xFF ? MAX_WHITE_RUN : MAX_RUN);
+            copies = static_cast<unsigned>(stop - first) - 1;
+            at = static_cast<std::size_t>(stop - line);
+            break;
         }
+        code[++literal] = next;
+        ++at;
+        if (literal == MAX_LITERAL) break;
     }
     if (copies > 0) {
         const unsigned run = copies + 1;

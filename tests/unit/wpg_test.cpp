@@ -210,6 +210,20 @@ TEST(WpgLineCode, Examples) {
     for (const CodeCase& c : cases) EXPECT_EQ(hex(code_of(c.line)), hex(c.code)) << c.name;
 }
 
+// A run's end is found eight bytes at a time: runs of 2 to 26 bytes, at the
+// line's start and after a literal, each ended by a different byte at every
+// offset of those eight.
+TEST(WpgLineCode, ARunEndsAtTheFirstDifferentByte) {
+    for (std::uint8_t n = 2; n <= 26; ++n) {
+        const auto count = static_cast<std::uint8_t>(0x80 | n);
+        EXPECT_EQ(hex(code_of(repeated(n, 0x00) + Bytes{0x01})), hex({count, 0x00, 0x01, 0x01})) << +n;
+        EXPECT_EQ(hex(code_of(repeated(n, 0xFF) + Bytes{0xFE})), hex({0x80, n, 0x01, 0xFE})) << +n;
+        EXPECT_EQ(hex(code_of(Bytes{0x01} + repeated(n, 0x55) + Bytes{0x54, 0x53})),
+                  hex({0x01, 0x01, count, 0x55, 0x02, 0x54, 0x53}))
+            << +n;
+    }
+}
+
 TEST(WpgLineCode, SamePolarityForArtAndReversedMac) {
     // A set bit comes out white both for ART without reverse video and for MAC with it.
     const Bytes line = {0x01, 0x02, 0x03, 0x03, 0x03, 0x04, 0xFF, 0xFF};
