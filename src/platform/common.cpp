@@ -94,6 +94,17 @@ int seek_stream(std::FILE* stream, long offset) {
     return failed_on(stream, [&] { return seek_system_stream(stream, offset) != 0; }) ? -1 : 0;
 }
 
+int write_stream_at_by_seeking(std::FILE* stream, long offset, const void* bytes, std::size_t size) {
+    const long end = std::ftell(stream);
+    if (end == -1 || seek_system_stream(stream, offset) != 0) return -1;
+    if (std::fwrite(bytes, 1, size, stream) != size) return -1;
+    return seek_system_stream(stream, end);
+}
+
+int write_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size) {
+    return failed_on(stream, [&] { return write_system_stream_at(stream, offset, bytes, size) != 0; }) ? -1 : 0;
+}
+
 bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments) {
     return !failed_on(stream, [&] { return std::vfprintf(stream, format, arguments) < 0; });
 }

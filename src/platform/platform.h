@@ -53,6 +53,12 @@ void close_all_streams();
 // on POSIX, also where the C runtime's fseek reports success.
 [[nodiscard]] int seek_stream(std::FILE* stream, long offset);
 
+// Writes `size` bytes over an output stream's content at `offset` bytes from
+// its start, after writing out what it holds, and leaves the stream where it
+// was. Returns 0, or -1 with errno as the failure left it (0 when the system
+// set none), as seek_stream does.
+[[nodiscard]] int write_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size);
+
 // Writes text formatted as by printf, UTF-8 with "\n" ending its lines, to
 // standard output or the error stream: into a Windows console as UTF-16
 // through WriteConsoleW, "\n" becoming CR LF, so that every name shows

@@ -52,6 +52,25 @@ int seek_system_stream(std::FILE* stream, long offset) {
     return std::fseek(stream, offset, SEEK_SET);
 }
 
+// pwrite leaves the descriptor's position, and with it the stream's, where
+// it is: no seek there and back, each of which would write out the stream.
+int write_system_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size) {
+    const int fd = fileno(stream);
+    if (fd < 0) return write_stream_at_by_seeking(stream, offset, bytes, size);
+    if (std::fflush(stream) != 0) return -1;
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        errno = 0;
+        const ssize_t written = pwrite(fd, at, size, offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return -1;
+        at += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return 0;
+}
+
 // Opens like fopen with "rb" or "wb", but never waits in the open: a FIFO
 // without a partner would hold it forever. The descriptor blocks again for
 // the reads and writes.

@@ -28,6 +28,14 @@ std::FILE* create_new_system_stream(const std::string& path);
 // out what it holds first; -1 with errno set on failure.
 int seek_system_stream(std::FILE* stream, long offset);
 
+// Writes `size` bytes at `offset` as write_stream_at describes; -1 with
+// errno set on failure.
+int write_system_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size);
+
+// The same by seeking there, writing and seeking back, for every system:
+// where no positioned write serves (a stream without a descriptor).
+int write_stream_at_by_seeking(std::FILE* stream, long offset, const void* bytes, std::size_t size);
+
 // Writes formatted text to the stream as bytes, as vfprintf does; false
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);

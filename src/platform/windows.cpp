@@ -185,6 +185,11 @@ std::FILE* create_new_system_stream(const std::string&) { return nullptr; }
 
 int seek_system_stream(std::FILE* stream, long offset) { return std::fseek(stream, offset, SEEK_SET); }
 
+// The C runtime has no positioned write.
+int write_system_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size) {
+    return write_stream_at_by_seeking(stream, offset, bytes, size);
+}
+
 void prepare_process() {
     open_on_null_device_if_closed(stdin, "r");
     open_on_null_device_if_closed(stdout, "w");

@@ -72,6 +72,7 @@ constexpr std::uint8_t START_RECORD = 0x0F;
 constexpr std::uint8_t BITMAP_RECORD = 0x0B;
 constexpr std::uint8_t END_RECORD = 0x10;
 constexpr std::int32_t BITMAP_FIELDS_SIZE = 10;
+constexpr std::size_t LONG_HEADER_SIZE = 6;  // a record header in its forced six-byte form
 
 constexpr std::uint8_t REPEAT_CODE = 0x00;
 constexpr std::uint8_t RUN_FLAG = 0x80;
@@ -96,27 +97,37 @@ std::uint16_t twelve_hundredths(std::uint16_t pixels, std::uint16_t density) {
     return static_cast<std::uint16_t>(std::uint32_t{pixels} * 1200u / density);
 }
 
-// Puts a record's type and content length in the shortest allowed form, or
-// the six-byte form when forced; true when the stream's error indicator is
-// clear afterwards.
-bool write_wpg_record_header(std::uint8_t type, std::int32_t length, bool force_long,
-                             std::FILE* out) {
-    put_byte_unlocked(type, out);
+// A record's type and content length in the shortest allowed form, or the
+// six-byte form when forced, into `bytes`; returns how many it took (2, 4
+// or 6).
+std::size_t record_header_bytes(std::uint8_t type, std::int32_t length, bool force_long,
+                                std::uint8_t bytes[LONG_HEADER_SIZE]) {
+    bytes[0] = type;
     if (!force_long && length < 255) {
-        put_byte_unlocked(length & 0xFF, out);
-        return !std::ferror(out);
+        bytes[1] = static_cast<std::uint8_t>(length & 0xFF);
+        return 2;
     }
-    put_byte_unlocked(0xFF, out);
+    bytes[1] = 0xFF;
     if (!force_long && length < 32768) {
-        put_byte_unlocked(length & 0xFF, out);
-        put_byte_unlocked((length >> 8) & 0xFF, out);
-        return !std::ferror(out);
+        bytes[2] = static_cast<std::uint8_t>(length & 0xFF);
+        bytes[3] = static_cast<std::uint8_t>((length >> 8) & 0xFF);
+        return 4;
     }
     const auto bits = static_cast<std::uint32_t>(length);
-    put_byte_unlocked((bits >> 16) & 0xFF, out);
-    put_byte_unlocked(((bits >> 24) & 0xFF) | 0x80, out);
-    put_byte_unlocked(bits & 0xFF, out);
-    put_byte_unlocked((bits >> 8) & 0xFF, out);
+    bytes[2] = static_cast<std::uint8_t>((bits >> 16) & 0xFF);
+    bytes[3] = static_cast<std::uint8_t>(((bits >> 24) & 0xFF) | 0x80);
+    bytes[4] = static_cast<std::uint8_t>(bits & 0xFF);
+    bytes[5] = static_cast<std::uint8_t>((bits >> 8) & 0xFF);
+    return LONG_HEADER_SIZE;
+}
+
+// Puts a record's header, byte by byte; true when the stream's error
+// indicator is clear afterwards.
+bool write_wpg_record_header(std::uint8_t type, std::int32_t length, bool force_long,
+                             std::FILE* out) {
+    std::uint8_t bytes[LONG_HEADER_SIZE];
+    const std::size_t size = record_header_bytes(type, length, force_long, bytes);
+    for (std::size_t i = 0; i < size; ++i) put_byte_unlocked(bytes[i], out);
     return !std::ferror(out);
 }
 
@@ -127,31 +138,35 @@ Status record_header(std::uint8_t type, std::int32_t length, bool force_long, st
 }
 
 // Writes the bitmap record's header with the placeholder length and its five
-// fields, and notes where the record and its coded lines start.
+// fields, and notes where the record and its coded lines start. The coded
+// lines follow the header and the fields, which either went out whole or
+// failed the call; no second position query is needed.
 Status begin_bitmap_record(const ImageInfo& info, std::FILE* out) {
     record_start = static_cast<std::int32_t>(std::ftell(out));
     if (Status s = record_header(BITMAP_RECORD, BITMAP_FIELDS_SIZE, true, out)) return s;
     std::uint8_t fields[BITMAP_FIELDS_SIZE];
     put_le16s(fields, {info.width, info.height, 1, info.x_density, info.y_density});
     if (Status s = write_block(fields, sizeof fields, out)) return s;
-    data_start = static_cast<std::int32_t>(std::ftell(out));
+    data_start = record_start + static_cast<std::int32_t>(LONG_HEADER_SIZE + BITMAP_FIELDS_SIZE);
     return 0;
 }
 
-// Rewrites the bitmap record's header in place with the final length, then
-// returns to the end of the coded lines.
+// Rewrites the bitmap record's header in place with the final length; the
+// stream stays at the end of the coded lines. A stream with no position (a
+// pipe) fails as the seek back to the record fails there.
 Status finish_bitmap_record(std::FILE* out) {
     errno = 0;
     const long end = std::ftell(out);
-    const int tell_errno = errno;
-    if (seek_stream(out, record_start) != 0) return write_failure_status();
     if (end == -1) {
+        const int tell_errno = errno;
+        if (seek_stream(out, record_start) != 0) return write_failure_status();
         errno = tell_errno;
         return write_failure_status();
     }
     const std::int32_t length = static_cast<std::int32_t>(end) - data_start + BITMAP_FIELDS_SIZE;
-    if (Status s = record_header(BITMAP_RECORD, length, true, out)) return s;
-    if (seek_stream(out, end) != 0) return write_failure_status();
+    std::uint8_t header[LONG_HEADER_SIZE];
+    const std::size_t size = record_header_bytes(BITMAP_RECORD, length, true, header);
+    if (write_stream_at(out, record_start, header, size) != 0) return write_failure_status();
     return 0;
 }
 

@@ -333,8 +333,8 @@ TEST(WpgMultiLine, RepeatsAcrossSeveralCallsOfSeveralLines) {
 // ---------------------------------------------------------------------------
 // Failures
 
-TEST(WpgFailure, FullDiskWhenSeekingBackForTheLength) {
-    // Everything fits in the stream buffer; the seek back flushes it and fails.
+TEST(WpgFailure, FullDiskWhenTheLengthIsWritten) {
+    // Everything fits in the stream buffer; writing the length flushes it and fails.
     ImageInfo info = info_of(16, 2, 0, 0);
     std::FILE* out = open_full_device(true);
     SKIP_WITHOUT(out, "full device");
