@@ -7,7 +7,8 @@
 # of 2,000 pictures of 88 x 52 (the commonest size), each converted
 # in one run to every format, on a memory file system and on the disk,
 # against a bare copy of the same files (copy_files: open, read, create,
-# write, close per file) and the general image tools; then a 16000 x 16000
+# write, close per file), the general image tools and, for PNG, zlib's
+# deflate of the same image data alone (deflate_floor); then a 16000 x 16000
 # line-art sheet (`make_inputs sheet`) to PNG against pnmtopng, gm and ffmpeg.
 # Prints Markdown tables; nothing asserts.
 #
@@ -51,10 +52,11 @@ fi
 
 say "building a Release pixshift in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPIXSHIFT_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs copy_files >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs copy_files deflate_floor >/dev/null
 px=$(realpath "${1:-$build/pixshift}")
 make_inputs=$build/bench/make_inputs
 copy=$build/bench/copy_files
+deflate_floor=$build/bench/deflate_floor
 
 formats=()
 while read -r name switch _ _ extension _ tables; do
@@ -142,6 +144,19 @@ peer() {
     rm -rf peer
 }
 
+# zlib_floor: zlib's deflate of the archive's PNG image data alone, in
+# memory (deflate_floor), beside the PNG row: what no file work can lower.
+zlib_floor() {
+    local line seconds bytes
+    line=$("$deflate_floor" archive "$runs")
+    seconds=$(sed -n 's/.*: \([0-9.]*\) s$/\1/p' <<<"$line")
+    bytes=$(sed -n 's/.*, \([0-9]*\) deflated,.*/\1/p' <<<"$line")
+    local us
+    us=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1e6 }')
+    row "" "zlib alone: the image data deflated in memory (deflate_floor)" "$seconds" "" "$bytes (IDAT data)" \
+        "$(ratio "$us" "$copy_us")" "pixshift $(ratio "$px_us" "$us") × its time"
+}
+
 # archive_run FS DIRECTORY KIND [W H]: the archive of KIND (mixed sizes, or
 # all W x H) made in DIRECTORY/KIND, converted to every format.
 archive_run() {
@@ -167,6 +182,7 @@ archive_run() {
         paired "$count $kind ART → $name ($switch)" "$switch" "$extension"
         case $extension in
         png)
+            zlib_floor
             peer "gm mogrify -format png" 3 $count "exec gm mogrify -format png *.art" png
             peer "ImageMagick mogrify -format png" 1 "$im_batch" "exec /usr/bin/mogrify -format png *.art" png
             peer "ImageMagick convert, one process per file" 1 "$im_batch" \
