@@ -37,7 +37,6 @@
 */
 #include "writers/gem_img.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "shared/byte_order.h"
@@ -84,13 +83,11 @@ Status write_header(ImageInfo info, std::int16_t, std::FILE* out) {
 }
 
 // Codes `line_count` lines from `lines`; the caller's buffer is left as it is.
-// Returns 8101 when the line buffer cannot be obtained, else 0 or the status
-// of the first failed write.
+// Returns 0 or the status of the first failed write.
 Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
                         std::uint16_t line_count, std::int16_t, std::FILE* out) {
     std::uint16_t bytes = line_bytes(info.width);
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(PREFIX_SIZE + bytes));
-    if (buffer == nullptr) return ERR_NO_MEMORY;
+    std::uint8_t buffer[PREFIX_SIZE + MAX_LINE_BYTES];
     Status status = 0;
     if (bytes > 0) {
         std::size_t stride = line_stride(info, bytes);
@@ -99,7 +96,6 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, 
             status = write_items(buffer, bytes, out);
         }
     }
-    std::free(buffer);
     return status;
 }
 

@@ -41,7 +41,6 @@
 #include "writers/manuscript.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "shared/byte_order.h"
@@ -55,10 +54,6 @@ constexpr unsigned LONGEST_RUN = 128;
 
 bool runs_wanted(std::int16_t option) { return option != 0; }
 
-// A request for 0 bytes counts as failed, as on the system this came from.
-std::uint8_t* obtain(std::size_t size) {
-    return size == 0 ? nullptr : static_cast<std::uint8_t*>(std::malloc(size));
-}
 
 // The runs inside one byte of pixels, leftmost first: the first and the last
 // run (the only one when all eight pixels agree) may continue into the
@@ -206,21 +201,21 @@ Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
 }
 
 // Writes `line_count` lines from `lines` in the form the option number
-// selects; the caller's buffer is left as it is. Returns 8101 when the line
-// buffer cannot be obtained (always so for N = 0), else 0 or the status of
-// the first failed write.
+// selects; the caller's buffer is left as it is. Returns 8101 for N = 0,
+// else 0 or the status of the first failed write.
 Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
                         std::uint16_t line_count, std::int16_t option, std::FILE* out) {
     std::uint16_t n = line_bytes(info.width);
-    std::uint8_t* line = obtain(n);
-    if (line == nullptr) return ERR_NO_MEMORY;
+    // A line buffer of 0 bytes counts as one that cannot be obtained, as on
+    // the system this came from.
+    if (n == 0) return ERR_NO_MEMORY;
+    std::uint8_t line[MAX_LINE_BYTES];
     std::size_t stride = line_stride(info, n);
     Status status = 0;
     for (std::uint16_t i = 0; i < line_count && status == 0; ++i, lines += stride) {
         copy_black_set(line, lines, n, info, reverse);
         status = runs_wanted(option) ? write_runs(line, n, out) : write_block(line, n, out);
     }
-    std::free(line);
     return status;
 }
 

@@ -61,7 +61,6 @@ std::uint16_t header_bytes_per_line(ImageInfo info) {
 
 // A coded line can be twice as long as its bytes, plus the padding byte,
 // itself coded in two bytes when it is 0xFF.
-constexpr std::size_t MAX_LINE_BYTES = 8191;
 constexpr std::size_t MAX_CODED_LINE = 2 * MAX_LINE_BYTES + 2;
 // code_run may store one byte beyond what it uses.
 constexpr std::size_t CODE_BUFFER_SIZE = MAX_CODED_LINE + 1;

@@ -50,8 +50,6 @@
 #include "writers/tiff.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "shared/byte_order.h"
 #include "writers/writer_kit.h"
@@ -176,13 +174,12 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
     if (line_count == 0) return 0;
     const std::uint16_t n = line_bytes(info.width);
     if (n == 0) return ERR_NO_MEMORY;
-    std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[n]);
-    if (!row) return ERR_NO_MEMORY;
+    std::uint8_t row[MAX_LINE_BYTES];
 
     const std::size_t stride = line_stride(info, n);
     for (std::uint16_t k = 0; k < line_count; ++k, lines += stride) {
-        copy_black_set(row.get(), lines, n, info, reverse);
-        if (Status s = write_block(row.get(), n, out)) return s;
+        copy_black_set(row, lines, n, info, reverse);
+        if (Status s = write_block(row, n, out)) return s;
     }
     return 0;
 }

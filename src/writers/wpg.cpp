@@ -81,8 +81,6 @@ constexpr unsigned MAX_RUN = 127;
 constexpr unsigned MAX_WHITE_RUN = 255;  // a run of 0xFF carries its count in a byte of its own
 constexpr unsigned MAX_REPEAT = 255;
 
-// Longest possible line: (65528 + 7) >> 3 bytes.
-constexpr std::size_t MAX_LINE_BYTES = 8191;
 // Longest coded line: no code takes more than two bytes per byte it covers,
 // and the last code of a line is followed by nothing.
 constexpr std::size_t MAX_CODED_LINE = 2 * MAX_LINE_BYTES;

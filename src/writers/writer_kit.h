@@ -18,6 +18,11 @@
 #include "driver/image_info.h"
 #include "platform/stream_bytes.h"
 
+// The longest line: (65528 + 7) >> 3 bytes, the most a 16-bit width gives.
+// A writer's line buffer of this size lives on the stack, so that a line
+// costs no allocation.
+constexpr std::size_t MAX_LINE_BYTES = 8191;
+
 // Distance between consecutive lines in the driver's buffer: an even-padded
 // line of an odd byte count is followed by a pad byte.
 constexpr std::size_t line_stride(const ImageInfo& info, std::size_t bytes) {
