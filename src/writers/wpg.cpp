@@ -168,13 +168,6 @@ Status finish_bitmap_record(std::FILE* out) {
     return 0;
 }
 
-// Copies one caller's line into `line` and turns it into white-as-set pixels
-// with white padding bits, or the inverse under reverse video.
-void prepare_line(const std::uint8_t* source, std::uint8_t* line, std::uint16_t n,
-                  const ImageInfo& info, int reverse) {
-    copy_white_set(line, source, n, info, reverse);
-}
-
 // Builds the next code from line[at..n) into `code`; returns the code's size
 // and advances `at` past the bytes it covers.
 //
@@ -261,7 +254,7 @@ Status write_lines(const ImageInfo& info, int reverse, const std::uint8_t* lines
     const std::size_t stride = line_stride(info, n);
     unsigned repeats = 0;
     for (std::uint16_t k = 0; k < line_count; ++k) {
-        prepare_line(lines + k * stride, current, n, info, reverse);
+        copy_white_set(current, lines + k * stride, n, info, reverse);
         if (k > 0 && std::memcmp(current, previous, n) == 0) {
             if (++repeats == MAX_REPEAT) {
                 if (Status s = write_repeat(repeats, out)) return s;
