@@ -51,35 +51,31 @@ int format_for_extension(const std::string& name, int fallback) {
     return fallback;
 }
 
-bool same_file(std::FILE* in, const std::string& output_path) {
-    FileIdentity input, output;
-    return identity_of(in, input) && identity_of(output_path, output) && input == output;
-}
-
 bool names_a_picture(const std::string& name) { return is_picture_extension(file_extension(name)); }
 
-// An existing file, links followed: a dangling link names none.
-bool file_exists(const std::string& path) {
-    FileIdentity identity;
-    return identity_of(path, identity);
-}
+// A listing of a directory whose entries changed this recently may miss a
+// change made within the same tick of the file system's clock (two seconds
+// on FAT), so it proves nothing once the run looks again.
+constexpr std::int64_t SETTLED_NANOSECONDS = 3'000'000'000;
 
 // The picture files of one directory as the guard knows them: their
-// identities, sorted, or the number of a listing that failed.
+// identities, sorted, or the number of a listing that failed; and when the
+// directory's entries had last changed as the listing began.
 struct KnownPictures {
     int listing_failure = 0;
     std::vector<FileIdentity> identities;
+    bool stamped = false;
+    DirectoryStamp stamp;
 };
 
-// Each directory the guard looks at is identified once per run, so a run
-// over thousands of linked outputs stays linear; the run forgets them when
-// it creates a file with a picture's name itself.
+// Each directory the guard looks at is listed once, and again only when a
+// file it does not explain turns up and its entries may have changed
+// since, so a rerun over thousands of linked outputs stays linear.
 using PictureDirectories = std::map<std::string, KnownPictures>;
 
-const KnownPictures& pictures_of(PictureDirectories& known, const std::string& directory) {
-    auto [place, added] = known.try_emplace(directory);
-    KnownPictures& pictures = place->second;
-    if (!added) return pictures;
+void list_pictures(const std::string& directory, KnownPictures& pictures) {
+    pictures = KnownPictures{};
+    pictures.stamped = directory_stamp(directory, pictures.stamp);
     std::vector<DirectoryEntry> entries;
     pictures.listing_failure = list_directory(directory, entries);
     FileIdentity identity;
@@ -87,32 +83,47 @@ const KnownPictures& pictures_of(PictureDirectories& known, const std::string& d
         if (names_a_picture(entry.name) && identity_of(entry_path(directory, entry.name), identity))
             pictures.identities.push_back(identity);
     std::sort(pictures.identities.begin(), pictures.identities.end());
-    return pictures;
 }
 
-// True when a picture file of `directory` ("" for the current one) is the
-// file with this identity, or may be: a directory that cannot be listed
-// cannot vouch for its files, and the guard never fails open.
-bool may_be_picture_of(PictureDirectories& known, const std::string& directory, const FileIdentity& target) {
-    const KnownPictures& pictures = pictures_of(known, directory);
+// True when the listing holds the file, or cannot vouch for any: a
+// directory that cannot be listed, and the guard never fails open.
+bool listing_holds(const KnownPictures& pictures, const FileIdentity& target) {
     return pictures.listing_failure != 0 ||
            std::binary_search(pictures.identities.begin(), pictures.identities.end(), target);
 }
 
-// An existing output that is a symbolic link, or one of several hard links,
-// writes into the file it resolves to: true when that file is a picture, by
-// its own name or as a picture of the search directory or the output's
-// directory. A hard link to a picture in a third directory is not found.
-// A dangling link replaces nothing.
-bool link_reaches_picture(PictureDirectories& known, const std::string& output_path, PathKind kind,
+bool may_have_changed_since(const std::string& directory, const KnownPictures& pictures) {
+    DirectoryStamp now;
+    return !pictures.stamped || !directory_stamp(directory, now) || now.changed != pictures.stamp.changed ||
+           pictures.stamp.asked - pictures.stamp.changed < SETTLED_NANOSECONDS;
+}
+
+// True when a picture file of `directory` ("" for the current one) is the
+// file with this identity, or may be. A file the listing does not hold may
+// be a picture that appeared since: the directory is listed again when its
+// entries may have changed.
+bool may_be_picture_of(PictureDirectories& known, const std::string& directory, const FileIdentity& target) {
+    auto [place, added] = known.try_emplace(directory);
+    KnownPictures& pictures = place->second;
+    if (added) list_pictures(directory, pictures);
+    if (listing_holds(pictures, target)) return true;
+    if (added || !may_have_changed_since(directory, pictures)) return false;
+    list_pictures(directory, pictures);
+    return listing_holds(pictures, target);
+}
+
+// An existing output reached through a symbolic link, or one of several
+// hard links, writes into a file that other names reach too: true when that
+// file is a picture, by the name the link leads to or as a picture of the
+// search directory or the output's directory. A hard link to a picture in a
+// third directory is not found.
+bool link_reaches_picture(PictureDirectories& known, const std::string& output_path, const OpenedOutput& output,
                           const std::string& search_directory) {
-    if (kind != PathKind::SymbolicLink && kind != PathKind::OneOfSeveralLinks) return false;
-    FileIdentity target;
-    if (!identity_of(output_path, target)) return false;
-    if (kind == PathKind::SymbolicLink && names_a_picture(resolved_path(output_path))) return true;
+    if (!output.through_link && !output.several_links) return false;
+    if (output.through_link && names_a_picture(output.reached_path)) return true;
     const std::string output_directory = system_directory(output_path);
-    return may_be_picture_of(known, search_directory, target) ||
-           (output_directory != search_directory && may_be_picture_of(known, output_directory, target));
+    return may_be_picture_of(known, search_directory, output.identity) ||
+           (output_directory != search_directory && may_be_picture_of(known, output_directory, output.identity));
 }
 
 struct RunState {
@@ -120,6 +131,12 @@ struct RunState {
     DerivedOutput output;
     long conversion_count = 0;
     PictureDirectories pictures;
+    // The outputs this run has written, by identity, with the name each
+    // was written under: the same name writes again, as every later match
+    // of one output name does, but another name that reaches one of them (a
+    // short name, a name in another case on a case-blind file system, a
+    // hard link) must not write over it.
+    std::map<FileIdentity, std::string> written;
 };
 
 // The names of one match: as the file system gets them, and as shown.
@@ -147,18 +164,38 @@ std::string output_system_path(const DerivedOutput& derived) {
     return entry_path(system_path(file_directory(derived.output_name)), file_node(derived.output_name));
 }
 
-// Whether the output may be created: not the input itself, and no picture
-// by its name or through a link. Nothing at all at the path (not even a
-// dangling link) is none of them, and costs one look.
-Failure check_output(RunState& run, std::FILE* in, const MatchNames& names, const std::string& output_path) {
-    const PathKind kind = path_kind(output_path);
-    if (kind == PathKind::Missing) return {};
-    if (same_file(in, output_path)) return skipped(ERR_SAME_FILE, REPLACES_INPUT, ShownName::Output);
+// Whether an output that was there already may be written over: not the
+// input itself, no picture by its name or through a link, and no output
+// this run has written under another name. The file judged is the one
+// opened, so no process can swap the name in between.
+Failure judge_output(RunState& run, std::FILE* in, const MatchNames& names, const std::string& output_path,
+                     const OpenedOutput& output) {
+    FileIdentity input;
+    if (identity_of(in, input) && input == output.identity)
+        return skipped(ERR_SAME_FILE, REPLACES_INPUT, ShownName::Output);
     // A shell expands an unquoted *.ART into names, the second of which then
     // reads as the output name: never write over an existing picture file.
-    if ((names_a_picture(name_the_system_keeps(output_path)) && file_exists(output_path)) ||
-        link_reaches_picture(run.pictures, output_path, kind, system_path(names.search_directory)))
+    if (names_a_picture(name_the_system_keeps(output_path)) ||
+        link_reaches_picture(run.pictures, output_path, output, system_path(names.search_directory)))
         return skipped(ERR_REPLACES_PICTURE, REPLACES_PICTURE, ShownName::Output);
+    if (auto earlier = run.written.find(output.identity); earlier != run.written.end() && earlier->second != output_path)
+        return skipped(ERR_REPLACES_OUTPUT, REPLACES_OUTPUT, ShownName::Output);
+    return {};
+}
+
+// Opens the match's output: a new file as it is, an existing one only once
+// judged, and emptied only then.
+Failure open_judged_output(RunState& run, std::FILE* in, const MatchNames& names, std::FILE*& out) {
+    const std::string output_path = output_system_path(names.derived);
+    OpenedOutput output;
+    if (int failure = open_output(output_path, output)) return fatal(failure, CANT_USE, ShownName::Output);
+    if (!output.created) {
+        Failure refused = judge_output(run, in, names, output_path, output);
+        if (refused) return refused;  // the run's report closes the streams
+        if (int failure = empty_output(output)) return fatal(failure, CANT_USE, ShownName::Output);
+    }
+    if (output.regular) run.written.insert_or_assign(output.identity, output_path);
+    out = output.stream;
     return {};
 }
 
@@ -175,17 +212,8 @@ Failure convert_match(RunState& run, const MatchNames& names, const std::string&
     Picture picture;
     if (Failure f = read_picture_header(in, named, settings.x_density, settings.y_density, picture))
         return f;
-    const std::string output_path = output_system_path(names.derived);
-    // Nothing at the path: a new file, which no guard objects to. Anything
-    // there, or a creation that failed, goes through the guards and the
-    // general open, which reports the failure.
-    std::FILE* out = create_new_stream(output_path);
-    if (!out) {
-        if (Failure f = check_output(run, in, names, output_path)) return f;
-        out = open_stream(output_path, "wb");
-        if (!out) return fatal(errno, CANT_USE, ShownName::Output);
-    }
-    if (names_a_picture(name_the_system_keeps(output_path))) run.pictures.clear();
+    std::FILE* out = nullptr;
+    if (Failure f = open_judged_output(run, in, names, out)) return f;
     if (Failure f = convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
                                  settings.option_number, out,
                                  [&](const ImageInfo& info) { print_picture_report(info, names.shown); }))
@@ -339,7 +367,7 @@ Failure convert_file(const Picture& picture, const OutputFormat& format, bool re
 }
 
 int run_conversions(const Settings& settings) {
-    RunState run{settings, {}, 0, {}};
+    RunState run{settings, {}, 0, {}, {}};
     DirectorySearch search;
     if (!settings.input_name.empty()) {
         if (int listing = start_search(settings.input_name, search))

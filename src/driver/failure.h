@@ -42,6 +42,7 @@ inline constexpr const char* CANT_WRITE_IMAGE_DATA = "Can't write image data: ";
 inline constexpr const char* CANT_WRITE_TRAILER = "Can't write trailer: ";
 inline constexpr const char* REPLACES_INPUT = "Output would replace input: ";
 inline constexpr const char* REPLACES_PICTURE = "Output would replace a picture: ";
+inline constexpr const char* REPLACES_OUTPUT = "Output would replace an earlier output: ";
 inline constexpr const char* UNUSABLE_NAME = "Name can't be used: ";
 
 [[nodiscard]] constexpr Failure fatal(Status number, const char* message, ShownName name) {

@@ -47,6 +47,7 @@ inline constexpr Status ERR_SAME_FILE = 8104;
 inline constexpr Status ERR_REPLACES_PICTURE = 8105;
 inline constexpr Status ERR_UNUSABLE_NAME = 8106;
 inline constexpr Status ERR_NO_LINES = 8107;  // a format that cannot hold a picture without lines
+inline constexpr Status ERR_REPLACES_OUTPUT = 8108;  // an output this run wrote, reached by another name
 
 // The three operations every writer provides.
 using WriteHeaderFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);

@@ -43,9 +43,12 @@ std::FILE* open_stream(const std::string& path, const char* mode) {
     return keep_open(open_system_stream(path, mode));
 }
 
-std::FILE* create_new_stream(const std::string& path) {
+int open_output(const std::string& path, OpenedOutput& output) {
+    output = OpenedOutput{};
     errno = 0;
-    return keep_open(create_new_system_stream(path));
+    if (int failure = open_system_output(path, output)) return failure;
+    keep_open(output.stream);
+    return 0;
 }
 
 std::FILE* create_stream_beside(const std::string& beside, std::string& created) {

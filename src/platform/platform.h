@@ -34,12 +34,50 @@ inline constexpr std::size_t STREAM_BUFFER_SIZE = 8192;
 // Removes the file `path`; 0, or the system's number.
 int remove_file(const std::string& path);
 
-// Creates `path` as a new file and opens it as open_stream(path, "wb")
-// would, in one step that fails when anything is there already (EEXIST),
-// dangling links included. Null on any failure, and always on a system side
-// without exclusive creation (Windows): the caller then takes the general
-// way. A file this makes is no FIFO, no link and no existing picture.
-[[nodiscard]] std::FILE* create_new_stream(const std::string& path);
+// What tells one file from another: device and inode on POSIX, volume
+// serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// An output as its open found it: the file the stream writes, judged by
+// what was opened rather than by the name, which another process may swap.
+struct OpenedOutput {
+    std::FILE* stream = nullptr;
+    FileIdentity identity;
+    bool created = false;        // nothing was at the name: the file is new
+    bool regular = false;        // a regular file, which emptying truncates
+    bool several_links = false;  // one of several hard links
+    bool through_link = false;   // reached through a symbolic link at the name
+    std::string reached_path;    // where the links lead, when through one
+};
+
+// Opens the output `path` for writing as open_stream(path, "wb") does, but
+// without emptying a file that is there: a missing one is created
+// exclusively (anything appearing meanwhile is opened as existing), an
+// existing one is opened as it is, a symbolic link at the name is followed
+// one link at a time, each judged by the name it leads to. The open never
+// waits on a FIFO. Returns 0, or the system's number with nothing created
+// or changed.
+[[nodiscard]] int open_output(const std::string& path, OpenedOutput& output);
+
+// Empties an output that open_output found existing, once it has been
+// judged: a regular file is truncated, anything else (a FIFO, a device) is
+// left as it is. 0, or the system's number.
+[[nodiscard]] int empty_output(const OpenedOutput& output);
+
+// When the entries of a directory last changed, and when that was asked,
+// in nanoseconds of the system's clock: a listing taken while `changed` is
+// recent may miss a change within the same tick of the file system's clock.
+struct DirectoryStamp {
+    std::int64_t changed = 0;
+    std::int64_t asked = 0;
+};
+
+// The stamp of `directory` ("" for the current one); false when it has none.
+[[nodiscard]] bool directory_stamp(const std::string& directory, DirectoryStamp& stamp);
 
 // Closes a stream from open_stream and frees its buffer; returns fclose's result.
 int close_stream(std::FILE* stream);
@@ -119,25 +157,10 @@ struct DirectoryEntry {
 // cannot be listed (ENOENT when it does not exist), also part-way through.
 [[nodiscard]] int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries);
 
-// What tells one file from another: device and inode on POSIX, volume
-// serial number and file index on Windows.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t index = 0;
-    auto operator<=>(const FileIdentity&) const = default;
-};
-
 // The identity of the file a stream reads, or of the file a path names
 // (links followed); false when there is none.
 [[nodiscard]] bool identity_of(std::FILE* stream, FileIdentity& identity);
 [[nodiscard]] bool identity_of(const std::string& path, FileIdentity& identity);
-
-// How a path reaches its file, without following it.
-enum class PathKind { Missing, Plain, SymbolicLink, OneOfSeveralLinks };
-[[nodiscard]] PathKind path_kind(const std::string& path);
-
-// The path with every link resolved; empty when it cannot be.
-[[nodiscard]] std::string resolved_path(const std::string& path);
 
 // The directory part of a system path, up to and including its last
 // separator; empty for a name in the current directory.

@@ -9,9 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <vector>
 
@@ -112,9 +114,87 @@ int move_over(const std::string& from, const std::string& to) {
 
 int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
-// A file that O_EXCL creates is new: the open cannot meet a FIFO, so it needs
-// neither the non-blocking open nor the two flag calls after it.
-std::FILE* create_new_system_stream(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+static FileIdentity identity_from(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+namespace {
+
+// Links followed from an output's name, as the system's own limit on a
+// path's links; and opens tried while other processes keep making and
+// removing the name.
+constexpr int MAX_OUTPUT_LINKS = 40;
+constexpr int MAX_OUTPUT_ATTEMPTS = 100;
+
+// Where the symbolic link `link` leads, relative to the link's own
+// directory unless absolute; empty with errno set when it cannot be read.
+std::string link_target(const std::string& link) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length <= 0) return {};
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            const std::string target(buffer.data(), static_cast<std::size_t>(length));
+            return target.front() == '/' ? target : system_directory(link) + target;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The opened descriptor as an output: its file's identity and links, and
+// a stream over it that blocks again for the writes.
+int take_output(int fd, bool created, OpenedOutput& output) {
+    struct stat st;
+    std::FILE* f = nullptr;
+    if (fstat(fd, &st) == 0) {
+        read_and_write_in_order(fd);
+        // A new file cannot be a FIFO: it was opened blocking already.
+        if (created || fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "wb");
+    }
+    if (!f) {
+        const int failure = errno ? errno : EINVAL;
+        ::close(fd);
+        return failure;
+    }
+    output.stream = f;
+    output.identity = identity_from(st);
+    output.created = created;
+    output.regular = S_ISREG(st.st_mode);
+    output.several_links = st.st_nlink > 1;
+    return 0;
+}
+
+}  // namespace
+
+int open_system_output(const std::string& path, OpenedOutput& output) {
+    std::string name = path;
+    int links = 0;
+    for (int attempt = 0; attempt < MAX_OUTPUT_ATTEMPTS; ++attempt) {
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) return take_output(fd, true, output);
+        if (errno != EEXIST) return errno;
+        fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) return take_output(fd, false, output);
+        if (errno == ENOENT) continue;  // removed meanwhile: create it after all
+        if (errno != ELOOP) return errno;
+        // A symbolic link: its target is opened next, and judged by its name.
+        const std::string target = link_target(name);
+        if (target.empty()) {
+            if (errno == ENOENT || errno == EINVAL) continue;  // replaced meanwhile
+            return errno;
+        }
+        if (++links > MAX_OUTPUT_LINKS) return ELOOP;
+        name = target;
+        output.through_link = true;
+        output.reached_path = name;
+    }
+    return EAGAIN;
+}
+
+int empty_output(const OpenedOutput& output) {
+    if (!output.regular) return 0;
+    return ftruncate(fileno(output.stream), 0) == 0 ? 0 : errno;
+}
 
 bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
     return print_bytes(stream, format, arguments);
@@ -180,10 +260,6 @@ int list_directory(const std::string& directory, std::vector<DirectoryEntry>& en
     return failure;
 }
 
-static FileIdentity identity_from(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 bool identity_of(std::FILE* stream, FileIdentity& identity) {
     struct stat st;
     if (fstat(fileno(stream), &st) != 0) return false;
@@ -198,16 +274,15 @@ bool identity_of(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-PathKind path_kind(const std::string& path) {
+bool directory_stamp(const std::string& directory, DirectoryStamp& stamp) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return PathKind::Missing;
-    if (S_ISLNK(st.st_mode)) return PathKind::SymbolicLink;
-    return st.st_nlink > 1 ? PathKind::OneOfSeveralLinks : PathKind::Plain;
-}
-
-std::string resolved_path(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+    timespec now;
+    if (stat(directory.empty() ? "." : directory.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    stamp.changed = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
+    stamp.asked = nanoseconds(now);
+    return true;
 }
 
 std::string system_directory(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }

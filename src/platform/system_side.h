@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "shared/utf8.h"
 
 // Opens `path` for reading ("rb") or writing ("wb") in binary mode, without
@@ -19,10 +20,9 @@ std::FILE* open_system_stream(const std::string& path, const char* mode);
 // separator) under a name no other file has; null with errno set on failure.
 std::FILE* create_system_stream_in(const std::string& directory, std::string& created);
 
-// Creates `path` exclusively (O_EXCL) for writing in binary mode; null when
-// anything is there, on any other failure, or where the system side has no
-// such creation.
-std::FILE* create_new_system_stream(const std::string& path);
+// Opens an output as open_output describes, its stream in binary mode
+// without a buffer of its own yet; 0 or the system's number.
+int open_system_output(const std::string& path, OpenedOutput& output);
 
 // Moves the stream to `offset` bytes from its start as fseek does, writing
 // out what it holds first; -1 with errno set on failure.

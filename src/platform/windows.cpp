@@ -180,8 +180,86 @@ int move_over(const std::string& from, const std::string& to) {
 
 int remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) ? 0 : errno_for(GetLastError()); }
 
-// No exclusive creation here: every output takes open_system_stream's way.
-std::FILE* create_new_system_stream(const std::string&) { return nullptr; }
+namespace {
+
+// Opens tried while other processes keep making and removing the name.
+constexpr int MAX_OUTPUT_ATTEMPTS = 100;
+
+// An output opened for writing: others may read and write it meanwhile, as
+// with the C runtime's own opens.
+HANDLE open_output_handle(const std::wstring& path, DWORD disposition, DWORD flags) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
+// The file's own full name, every link resolved; empty when it has none.
+std::string final_path_of(HANDLE handle) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    }
+    if (length == 0 || length >= buffer.size()) return {};
+    return narrow(buffer.data(), static_cast<int>(length));
+}
+
+// The opened handle as an output: its file's identity and links, and a
+// stream over it.
+int take_output(HANDLE handle, bool created, bool through_link, OpenedOutput& output) {
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = information_of(handle, info);
+    output.created = created;
+    output.regular = known && is_plain_file(info) && GetFileType(handle) == FILE_TYPE_DISK;
+    if (known) {
+        output.identity = identity_from(info);
+        output.several_links = info.nNumberOfLinks > 1;
+    }
+    output.through_link = through_link;
+    if (through_link) output.reached_path = final_path_of(handle);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+    output.stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (output.stream) return 0;
+    if (fd >= 0) _close(fd);
+    else CloseHandle(handle);
+    return ENOMEM;
+}
+
+bool is_existing(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+}  // namespace
+
+int open_system_output(const std::string& path, OpenedOutput& output) {
+    const std::wstring name = wide(path);
+    for (int attempt = 0; attempt < MAX_OUTPUT_ATTEMPTS; ++attempt) {
+        HANDLE handle = open_output_handle(name, CREATE_NEW, 0);
+        if (handle != INVALID_HANDLE_VALUE) return take_output(handle, true, false, output);
+        if (!is_existing(GetLastError())) return errno_for(GetLastError());
+        // There already: the name itself, not where a link at it leads.
+        handle = open_output_handle(name, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;  // removed meanwhile: create it
+            return errno_for(GetLastError());
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!information_of(handle, info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+            return take_output(handle, false, false, output);
+        // A symbolic link or junction: the file it reaches, judged by its own
+        // final name; a dangling one makes its target.
+        CloseHandle(handle);
+        handle = open_output_handle(name, OPEN_ALWAYS, 0);
+        if (handle == INVALID_HANDLE_VALUE) return errno_for(GetLastError());
+        return take_output(handle, !is_existing(GetLastError()), true, output);
+    }
+    return EAGAIN;
+}
+
+// The open left the file's position at its start.
+int empty_output(const OpenedOutput& output) {
+    if (!output.regular) return 0;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(output.stream)));
+    return SetEndOfFile(handle) ? 0 : errno_for(GetLastError());
+}
 
 int seek_system_stream(std::FILE* stream, long offset) { return std::fseek(stream, offset, SEEK_SET); }
 
@@ -307,26 +385,19 @@ bool identity_of(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-PathKind path_kind(const std::string& path) {
-    FileHandle file = open_for_information(path, false);
+bool directory_stamp(const std::string& directory, DirectoryStamp& stamp) {
+    FileHandle file = open_for_information(directory.empty() ? "." : directory, true);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!information_of(file.handle, info)) return PathKind::Missing;
-    // Symbolic links and junctions are both reparse points.
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::SymbolicLink;
-    return info.nNumberOfLinks > 1 ? PathKind::OneOfSeveralLinks : PathKind::Plain;
-}
-
-std::string resolved_path(const std::string& path) {
-    FileHandle file = open_for_information(path, true);
-    if (!file.valid()) return {};
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD length = GetFinalPathNameByHandleW(file.handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    if (length >= buffer.size()) {
-        buffer.resize(length + 1);
-        length = GetFinalPathNameByHandleW(file.handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    }
-    if (length == 0 || length >= buffer.size()) return {};
-    return narrow(buffer.data(), static_cast<int>(length));
+    if (!information_of(file.handle, info)) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    // FILETIME counts 100-nanosecond steps.
+    const auto nanoseconds = [](const FILETIME& t) {
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+    };
+    stamp.changed = nanoseconds(info.ftLastWriteTime);
+    stamp.asked = nanoseconds(now);
+    return true;
 }
 
 std::string system_directory(const std::string& path) {
