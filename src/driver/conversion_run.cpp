@@ -54,9 +54,18 @@ int format_for_extension(const std::string& name, int fallback) {
 bool names_a_picture(const std::string& name) { return is_picture_extension(file_extension(name)); }
 
 // A listing of a directory whose entries changed this recently may miss a
-// change made within the same tick of the file system's clock (two seconds
-// on FAT), so it proves nothing once the run looks again.
-constexpr std::int64_t SETTLED_NANOSECONDS = 3'000'000'000;
+// change made within the same tick of the file system's clock, so it proves
+// nothing once the run looks again: a tick of the system's clock where
+// stamps keep fractions of a second, and up to two seconds (FAT) where they
+// fall on whole seconds.
+constexpr std::int64_t NANOSECONDS_PER_SECOND = 1'000'000'000;
+constexpr std::int64_t FINE_STAMP_SETTLING = 50'000'000;
+constexpr std::int64_t WHOLE_SECOND_STAMP_SETTLING = 3 * NANOSECONDS_PER_SECOND;
+
+bool settled(const DirectoryStamp& stamp) {
+    const bool whole_seconds = stamp.changed % NANOSECONDS_PER_SECOND == 0;
+    return stamp.asked - stamp.changed >= (whole_seconds ? WHOLE_SECOND_STAMP_SETTLING : FINE_STAMP_SETTLING);
+}
 
 // The picture files of one directory as the guard knows them: their
 // identities, sorted, or the number of a listing that failed; and when the
@@ -94,8 +103,8 @@ bool listing_holds(const KnownPictures& pictures, const FileIdentity& target) {
 
 bool may_have_changed_since(const std::string& directory, const KnownPictures& pictures) {
     DirectoryStamp now;
-    return !pictures.stamped || !directory_stamp(directory, now) || now.changed != pictures.stamp.changed ||
-           pictures.stamp.asked - pictures.stamp.changed < SETTLED_NANOSECONDS;
+    return !pictures.stamped || !settled(pictures.stamp) || !directory_stamp(directory, now) ||
+           now.changed != pictures.stamp.changed;
 }
 
 // True when a picture file of `directory` ("" for the current one) is the
