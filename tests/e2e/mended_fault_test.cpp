@@ -321,6 +321,43 @@ TEST(FifoOutput, AReaderThatGoesAwayIsAFailedWrite) {
     }
 }
 
+// The pictures of a directory are identified once per run. A picture that
+// joins the directory while the run is under way, and is linked at a later
+// output name, must not be written over all the same: the run is held at a
+// FIFO between the output that made it list the pictures and that one.
+TEST(LinkedOutputs, APictureLinkedInWhileTheRunIsUnderWayIsRefused) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    TempDir d;
+    write_file(d / "P1.ART", sample("sample_plain.art"));
+    // Noise, so that its TIFF is larger than a pipe holds.
+    write_file(d / "P2.ART", art_plain(make_noise(1024, 1024, 3)));
+    write_file(d / "P3.ART", sample("sample_plain.art"));
+    // A hard link to a file that is no picture: the first output makes the
+    // run look at the directory's pictures.
+    write_file(d / "DATA", std::string("no picture\n"));
+    ASSERT_EQ(link((d / "DATA").c_str(), (d / "P1.TIF").c_str()), 0);
+    ASSERT_EQ(mkfifo((d / "P2.TIF").c_str(), 0644), 0);
+    int reader = open((d / "P2.TIF").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    RunResult r;
+    std::thread run([&] { r = run_guarded(d.path, {"P*.ART", "/ft"}); });
+    // Its first bytes show the run at the second output, where it waits
+    // for the rest to be read.
+    pollfd ready = {reader, POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 60000), 1);
+    const Bytes z = sample("sample_bare.mac");
+    write_file(d / "Z.ART", z);
+    EXPECT_EQ(link((d / "Z.ART").c_str(), (d / "P3.TIF").c_str()), 0);
+    fcntl(reader, F_SETFL, 0);
+    EXPECT_GT(drain(reader).size(), 1024u * 1024u / 8u);
+    close(reader);
+    run.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Error #8105: Output would replace a picture: P3.TIF\n");
+    EXPECT_NE(r.out.find(conversions_completed(2)), std::string::npos) << r.out;
+    EXPECT_TRUE(read_file(d / "Z.ART") == z);
+}
+
 // The same for standard output: a reader such as head that leaves early
 // does not stop the run in the middle of a picture; the conversions go on
 // and the lost messages are reported at the end.
