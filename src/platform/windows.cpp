@@ -221,6 +221,7 @@ namespace {
 // dots or spaces, no length limit.
 constexpr wchar_t VERBATIM_PREFIX[] = L"\\\\?\\";
 constexpr wchar_t VERBATIM_UNC_PREFIX[] = L"\\\\?\\UNC\\";
+constexpr wchar_t DEVICE_PREFIX[] = L"\\\\.\\";
 constexpr wchar_t NETWORK_PREFIX[] = L"\\\\";
 
 bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -242,7 +243,13 @@ std::wstring verbatim_directory(const std::string& directory) {
     std::wstring path = wide(directory);
     if (!starts_with(path, VERBATIM_PREFIX)) {
         path = full_path(path.empty() ? L"." : path);
-        path = starts_with(path, NETWORK_PREFIX) ? VERBATIM_UNC_PREFIX + path.substr(2) : VERBATIM_PREFIX + path;
+        // A device path (\\.\D:\, or //?/D:/, which the system reads as
+        // one) comes back full and in the system's form: only its prefix
+        // changes. Every other "\\" path names a network share.
+        const bool device = starts_with(path, DEVICE_PREFIX) || starts_with(path, VERBATIM_PREFIX);
+        path = device                               ? VERBATIM_PREFIX + path.substr(4)
+               : starts_with(path, NETWORK_PREFIX) ? VERBATIM_UNC_PREFIX + path.substr(2)
+                                                   : VERBATIM_PREFIX + path;
     }
     if (path.back() != L'\\') path += L'\\';
     return path;
