@@ -235,6 +235,30 @@ TEST(SystemWildcardTraps, AnOutputNameTheSystemTrimsNeverReplacesAPicture) {
     }
 }
 
+TEST(SystemWildcardTraps, AnOutputNameTheSystemTrimsGetsTheFormatOfTheNameKept) {
+    // On Windows "NEW.TIF. " is NEW.TIF, a TIFF file; a Linux file system
+    // keeps the name as typed, whose extension " " names no format.
+    const bool trims = testing_windows_build();
+    struct { const char* typed; const char* kept; const char* extension; } cases[] = {
+        {"NEW.TIF. ", "NEW.TIF", "tif"},
+        {"new.gif .  ", "new.gif", "gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TempDir d;
+        write_file(d / "PIC.ART", sample("sample_plain.art"));
+        RunResult r = run_guarded(d.path, {"PIC.ART", c.typed});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("PIC.ART to " + to_upper_ascii(c.typed) + "\n"), std::string::npos) << r.out;
+        if (trims)
+            EXPECT_TRUE(read_file(d / c.kept) == reference_conversion(c.extension));
+        else
+            EXPECT_TRUE(read_file(d / c.typed) == reference_conversion("wpg"));
+        EXPECT_EQ(list_dir(d.path).size(), 2u);
+    }
+}
+
 // A Unix path as Wine's drive Z: shows it, "\\" separating its components.
 std::string on_drive_z(std::string path, char separator = '\\') {
     for (char& c : path)
