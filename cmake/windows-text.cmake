@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: MIT
 
 # Writes OUTPUT, a text file for the Windows archive, with CRLF line ends:
-# the manual page MAN_PAGE rendered by GROFF as plain ASCII, or the file TEXT
-# as it is.
+# the manual page MAN_PAGE rendered by GROFF as plain ASCII in its Windows
+# form (register W set to 1: the page's text for Windows in place of its
+# Linux-only text), or the file TEXT as it is.
 #   cmake -DGROFF=groff -DMAN_PAGE=pixshift.1 -DOUTPUT=pixshift.txt -P windows-text.cmake
 #   cmake -DTEXT=docs/windows/README.txt -DOUTPUT=README.txt -P windows-text.cmake
 cmake_minimum_required(VERSION 3.20)
 
 if(DEFINED MAN_PAGE)
   # -P-cbou: no SGR escapes and no overstriking for bold, underline or other marks.
-  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou "${MAN_PAGE}"
+  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rW1 "${MAN_PAGE}"
     OUTPUT_VARIABLE content ERROR_VARIABLE warnings COMMAND_ERROR_IS_FATAL ANY)
   if(warnings)
     message(FATAL_ERROR "groff warned on ${MAN_PAGE}:\n${warnings}")

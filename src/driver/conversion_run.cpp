@@ -280,7 +280,8 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
     } else {
         d.format = DEFAULT_FORMAT;
     }
-    d.format = format_for_extension(d.output_name, d.format);
+    // The format of the file the system makes: on Windows "NEW.TIF. " is NEW.TIF.
+    d.format = format_for_extension(name_the_system_keeps(d.output_name), d.format);
     return d;
 }
 

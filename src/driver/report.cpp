@@ -38,8 +38,7 @@ void print(const char* format, ...) {
 }
 
 void flush_standard_output() {
-    errno = 0;
-    if (std::fflush(stdout) != 0) keep_standard_output_failure();
+    if (flush_stream(stdout) != 0) keep_standard_output_failure();
 }
 
 void report_error(int number, const char* text, const std::string& name) {

@@ -86,9 +86,11 @@ namespace {
 template <typename Call>
 bool failed_on(std::FILE* stream, Call call) {
     const bool failed_before = std::ferror(stream) != 0;
-    errno = 0;
+    clear_error_number();
     const bool said_so = call();
-    return said_so || (!failed_before && std::ferror(stream) != 0);
+    const bool failed = said_so || (!failed_before && std::ferror(stream) != 0);
+    if (failed) errno = error_number_left();
+    return failed;
 }
 
 }  // namespace
@@ -106,6 +108,10 @@ int write_stream_at_by_seeking(std::FILE* stream, long offset, const void* bytes
 
 int write_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size) {
     return failed_on(stream, [&] { return write_system_stream_at(stream, offset, bytes, size) != 0; }) ? -1 : 0;
+}
+
+int flush_stream(std::FILE* stream) {
+    return failed_on(stream, [&] { return std::fflush(stream) != 0; }) ? EOF : 0;
 }
 
 bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments) {

@@ -97,6 +97,11 @@ void close_all_streams();
 // set none), as seek_stream does.
 [[nodiscard]] int write_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size);
 
+// Writes out what the stream holds, as fflush does. Returns 0, or EOF with
+// errno as the failure left it (0 when the system set none); a pipe whose
+// reader went away is EPIPE on every system.
+int flush_stream(std::FILE* stream);
+
 // Writes text formatted as by printf, UTF-8 with "\n" ending its lines, to
 // standard output or the error stream: into a Windows console as UTF-16
 // through WriteConsoleW, "\n" becoming CR LF, so that every name shows

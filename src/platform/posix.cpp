@@ -214,6 +214,10 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+void clear_error_number() { errno = 0; }
+
+int error_number_left() { return errno; }
+
 std::string system_path(std::string name) {
     for (char& c : name)
         if (c == '\\') c = '/';

@@ -36,6 +36,16 @@ int write_system_stream_at(std::FILE* stream, long offset, const void* bytes, st
 // where no positioned write serves (a stream without a descriptor).
 int write_stream_at_by_seeking(std::FILE* stream, long offset, const void* bytes, std::size_t size);
 
+// Clears errno, and on Windows the system error code that the C runtime
+// keeps beside it, before a call whose failure is judged by them.
+void clear_error_number();
+
+// The errno that a failed call of the C runtime left, after
+// clear_error_number: on Windows, the number matching the system's error
+// code where the C runtime's own table has none for it and leaves EINVAL
+// (ERROR_NO_DATA, a pipe whose reader went away, is EPIPE).
+int error_number_left();
+
 // Writes formatted text to the stream as bytes, as vfprintf does; false
 // when the write failed, as for print_text.
 [[gnu::format(printf, 2, 0)]] bool print_bytes(std::FILE* stream, const char* format, std::va_list arguments);

@@ -44,8 +44,9 @@ std::string narrow(const wchar_t* text, int size = -1) {
 }
 
 // The errno for a Win32 error code, as the C runtime maps the codes it
-// knows; a full disk is ENOSPC under either of its two codes, and a name
-// that is not a directory ENOTDIR, as on POSIX.
+// knows; a full disk is ENOSPC under either of its two codes, a pipe whose
+// reader went away EPIPE under any of its three (Wine gives the last), and
+// a name that is not a directory ENOTDIR, as on POSIX.
 int errno_for(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -79,7 +80,9 @@ int errno_for(DWORD error) {
     case ERROR_NOT_SAME_DEVICE: return EXDEV;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_BROKEN_PIPE: return EPIPE;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
@@ -87,6 +90,17 @@ int errno_for(DWORD error) {
     default: return EINVAL;
     }
 }
+
+}  // namespace
+
+void clear_error_number() {
+    errno = 0;
+    _doserrno = 0;
+}
+
+int error_number_left() { return errno == EINVAL && _doserrno != 0 ? errno_for(_doserrno) : errno; }
+
+namespace {
 
 // A handle that closes itself.
 struct FileHandle {
@@ -299,6 +313,7 @@ namespace {
 // dots or spaces, no length limit.
 constexpr wchar_t VERBATIM_PREFIX[] = L"\\\\?\\";
 constexpr wchar_t VERBATIM_UNC_PREFIX[] = L"\\\\?\\UNC\\";
+constexpr wchar_t DEVICE_PREFIX[] = L"\\\\.\\";
 constexpr wchar_t NETWORK_PREFIX[] = L"\\\\";
 
 bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -320,7 +335,13 @@ std::wstring verbatim_directory(const std::string& directory) {
     std::wstring path = wide(directory);
     if (!starts_with(path, VERBATIM_PREFIX)) {
         path = full_path(path.empty() ? L"." : path);
-        path = starts_with(path, NETWORK_PREFIX) ? VERBATIM_UNC_PREFIX + path.substr(2) : VERBATIM_PREFIX + path;
+        // A device path (\\.\D:\, or //?/D:/, which the system reads as
+        // one) comes back full and in the system's form: only its prefix
+        // changes. Every other "\\" path names a network share.
+        const bool device = starts_with(path, DEVICE_PREFIX) || starts_with(path, VERBATIM_PREFIX);
+        path = device                               ? VERBATIM_PREFIX + path.substr(4)
+               : starts_with(path, NETWORK_PREFIX) ? VERBATIM_UNC_PREFIX + path.substr(2)
+                                                   : VERBATIM_PREFIX + path;
     }
     if (path.back() != L'\\') path += L'\\';
     return path;

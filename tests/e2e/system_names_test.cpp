@@ -7,6 +7,7 @@
 // match 8.3 short names and names without a dot; a trailing dot, which
 // Windows drops; drive letters).
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,32 +235,72 @@ TEST(SystemWildcardTraps, AnOutputNameTheSystemTrimsNeverReplacesAPicture) {
     }
 }
 
-// A Unix path as Wine's drive Z: shows it.
-std::string on_drive_z(std::string path) {
+TEST(SystemWildcardTraps, AnOutputNameTheSystemTrimsGetsTheFormatOfTheNameKept) {
+    // On Windows "NEW.TIF. " is NEW.TIF, a TIFF file; a Linux file system
+    // keeps the name as typed, whose extension " " names no format.
+    const bool trims = testing_windows_build();
+    struct { const char* typed; const char* kept; const char* extension; } cases[] = {
+        {"NEW.TIF. ", "NEW.TIF", "tif"},
+        {"new.gif .  ", "new.gif", "gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TempDir d;
+        write_file(d / "PIC.ART", sample("sample_plain.art"));
+        RunResult r = run_guarded(d.path, {"PIC.ART", c.typed});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("PIC.ART to " + to_upper_ascii(c.typed) + "\n"), std::string::npos) << r.out;
+        if (trims)
+            EXPECT_TRUE(read_file(d / c.kept) == reference_conversion(c.extension));
+        else
+            EXPECT_TRUE(read_file(d / c.typed) == reference_conversion("wpg"));
+        EXPECT_EQ(list_dir(d.path).size(), 2u);
+    }
+}
+
+// A Unix path as Wine's drive Z: shows it, "\\" separating its components.
+std::string on_drive_z(std::string path, char separator = '\\') {
     for (char& c : path)
-        if (c == '/') c = '\\';
+        if (c == '/') c = separator;
     return "Z:" + path;
 }
 
-TEST(WindowsNames, DriveLettersNameTheSameFiles) {
+TEST(WindowsNames, EveryFormOfAPathNamesTheSameFiles) {
     if (!testing_windows_build()) GTEST_SKIP() << "drive letters: only the Windows build has them";
     TempDir d;
     write_file(d / "PIC.ART", sample("sample_plain.art"));
-    const std::string input = on_drive_z(d.path) + "\\PIC.ART";
-    // By the full name with its drive, and relative to the drive's current
-    // directory, which is the run's.
-    RunResult full = run_guarded(d.path, {input, on_drive_z(d.path) + "\\FULL.TIF"});
-    EXPECT_EQ(full.status, 0);
-    EXPECT_EQ(full.err, "");
-    const std::string shown = to_upper_ascii(input) + " to " + to_upper_ascii(on_drive_z(d.path)) + "\\FULL.TIF\n";
-    EXPECT_NE(full.out.find(shown), std::string::npos) << full.out;
-    RunResult relative = run_guarded(d.path, {"Z:PIC.ART", "Z:REL.TIF"});
-    EXPECT_EQ(relative.status, 0);
-    EXPECT_EQ(relative.err, "");
-    EXPECT_NE(relative.out.find("Z:PIC.ART to Z:REL.TIF\n"), std::string::npos) << relative.out;
-    const Bytes reference = reference_conversion("tif");
-    EXPECT_TRUE(read_file(d / "FULL.TIF") == reference);
-    EXPECT_TRUE(read_file(d / "REL.TIF") == reference);
+    // Each form names the run's folder, as the search's folder and as the
+    // output's: one named after the match, one typed in full.
+    struct { const char* form; std::string folder; } forms[] = {
+        {"full name with its drive", on_drive_z(d.path) + "\\"},
+        {"relative to the drive's current folder, which is the run's", "Z:"},
+        {"verbatim", "\\\\?\\" + on_drive_z(d.path) + "\\"},
+        {"device", "\\\\.\\" + on_drive_z(d.path) + "\\"},
+        {"device with slashes", "//./" + on_drive_z(d.path, '/') + "/"},
+        {"verbatim with slashes, which the system reads as a device", "//?/" + on_drive_z(d.path, '/') + "/"},
+    };
+    const Bytes wpg = reference_conversion("wpg");
+    const Bytes tif = reference_conversion("tif");
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        const std::string input = f.folder + "PIC.ART";
+        const std::string shown_folder = to_upper_ascii(f.folder);
+        RunResult named = run_guarded(d.path, {f.folder + "*.ART", f.folder});
+        EXPECT_EQ(named.status, 0);
+        EXPECT_EQ(named.err, "");
+        EXPECT_NE(named.out.find(to_upper_ascii(input) + " to " + shown_folder + "PIC.WPG\n"), std::string::npos)
+            << named.out;
+        EXPECT_TRUE(read_file(d / "PIC.WPG") == wpg);
+        RunResult typed = run_guarded(d.path, {input, f.folder + "TYPED.TIF"});
+        EXPECT_EQ(typed.status, 0);
+        EXPECT_EQ(typed.err, "");
+        EXPECT_NE(typed.out.find(to_upper_ascii(input) + " to " + shown_folder + "TYPED.TIF\n"), std::string::npos)
+            << typed.out;
+        EXPECT_TRUE(read_file(d / "TYPED.TIF") == tif);
+        std::remove((d / "PIC.WPG").c_str());
+        std::remove((d / "TYPED.TIF").c_str());
+    }
 }
 
 }  // namespace
