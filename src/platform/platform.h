@@ -127,6 +127,11 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
+// The length in bytes of the file an input stream reads, told by seeking
+// to its end and back: the stream reads on where it stood. -1 when the
+// stream cannot seek, or the length does not fit a long.
+[[nodiscard]] long stream_length(std::FILE* stream);
+
 // The identity of the file a stream reads, or of the file a path names
 // (links followed); false when there is none.
 [[nodiscard]] bool identity_of(std::FILE* stream, FileIdentity& identity);
