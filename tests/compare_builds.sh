@@ -149,6 +149,8 @@ PACKED1.ART     packed  noise      1    13    31
 PACKED9.ART     packed  noise      9    13    37
 PACKED100.ART   packed  figure   100    37     0
 PACKED2041.ART  packed  noise   2041    37    41
+EDGE9.ART       leftedge noise     9    13    43
+EDGE100.ART     leftedge figure  100    37     0
 NOISE.MAC       mac     noise    576   720 12345
 ZERO.ART        plain   noise      0    10     1
 EOF
@@ -367,6 +369,7 @@ done <<'EOF'
 # file              header cuts (then half the file, and all but its last byte)
 sample_plain.art    0 1 5 8 9
 sample_packed.art   1 7 12 13
+EDGE9.ART           1 5 8 9
 sample_bare.mac     1 100 127 128 300 512
 sample_macbin.mac   1 60 128 200 640
 sample_page.pub     1 2 100 1000 1571

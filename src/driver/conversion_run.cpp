@@ -300,7 +300,7 @@ Failure read_picture_header(std::FILE* in, NamedKind named, std::uint16_t typed_
         info.width = header.width;
         info.height = header.height;
         info.is_art = 1;
-        info.even_padded = header.kind == ArtPlain ? 1 : 0;
+        info.even_padded = header.kind == ArtPacked ? 0 : 1;
         header_x = header.x_density;
         header_y = header.y_density;
     } else {

@@ -34,7 +34,7 @@ constexpr Word line_bytes(std::uint16_t width) {
 // Passed with each scan line; a picture one line high passes its only line as First.
 enum RowPosition : int { First = 1, Middle = 2, Last = 3 };
 
-enum InputKind : int { ArtPlain = 1, Mac = 2, ArtPacked = 3, Pub = 4 };
+enum InputKind : int { ArtPlain = 1, Mac = 2, ArtPacked = 3, Pub = 4, ArtLeftEdge = 5 };
 
 // A status: 0 for success, otherwise errno or one of the program's numbers.
 using Status = std::uint16_t;

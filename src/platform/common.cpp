@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // The parts of the platform layer that every system shares: the list of open
-// streams with their buffers, the checked seek and text output, the pager's
-// keys from a pipe, and the error numbers the messages show.
+// streams with their buffers, the checked seek and text output, a stream's
+// length, the pager's keys from a pipe, and the error numbers the messages
+// show.
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -104,6 +105,13 @@ int write_stream_at_by_seeking(std::FILE* stream, long offset, const void* bytes
     if (end == -1 || seek_system_stream(stream, offset) != 0) return -1;
     if (std::fwrite(bytes, 1, size, stream) != size) return -1;
     return seek_system_stream(stream, end);
+}
+
+long stream_length(std::FILE* stream) {
+    const long position = std::ftell(stream);
+    if (position == -1 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long length = std::ftell(stream);
+    return std::fseek(stream, position, SEEK_SET) == 0 ? length : -1;
 }
 
 int write_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size) {

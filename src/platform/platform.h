@@ -162,6 +162,11 @@ struct DirectoryEntry {
 // cannot be listed (ENOENT when it does not exist), also part-way through.
 [[nodiscard]] int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries);
 
+// The length in bytes of the file an input stream reads, told by seeking
+// to its end and back: the stream reads on where it stood. -1 when the
+// stream cannot seek, or the length does not fit a long.
+[[nodiscard]] long stream_length(std::FILE* stream);
+
 // The identity of the file a stream reads, or of the file a path names
 // (links followed); false when there is none.
 [[nodiscard]] bool identity_of(std::FILE* stream, FileIdentity& identity);

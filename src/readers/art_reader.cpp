@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "shared/byte_order.h"
+#include "platform/platform.h"
 #include "platform/stream_bytes.h"
 
 namespace {
 
 constexpr int END_OF_FILE_BYTE = 0xFF;
+constexpr std::int64_t ART_PLAIN_HEADER_SIZE = 8;
 
 // One byte of coded data; past the end of the file the value 0xFF.
 inline int coded_byte(std::FILE* in) {
@@ -21,6 +23,36 @@ inline int coded_byte(std::FILE* in) {
 }
 
 Failure cut_header() { return fatal(read_failure_status(), CANT_READ_HEADER, ShownName::Input); }
+
+// The bytes of a plain line: whole bytes, padded to an even count.
+std::uint16_t plain_row_length(std::uint16_t width) {
+    std::uint16_t bytes = line_bytes(width);
+    return static_cast<std::uint16_t>(bytes + (bytes & 1));
+}
+
+// The four edges of an ArtLeftEdge header: no signature tells it from a
+// foreign file, so only a file that holds exactly its lines, or one line
+// more, is taken; any other is skipped silently, also one under 8 bytes.
+Failure read_left_edge_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
+    const std::int64_t length = stream_length(in);
+    if (length < ART_PLAIN_HEADER_SIZE) return SKIPPED_SILENTLY;
+    std::uint8_t rest[6];
+    errno = 0;
+    if (std::fread(rest, 1, 6, in) != 6) return cut_header();
+    const std::int32_t width = std::int32_t{get_le16(rest)} - get_le16(first);
+    const std::int32_t height = std::int32_t{get_le16(rest + 4)} - get_le16(rest + 2);
+    if (width <= 0 || height <= 0) return SKIPPED_SILENTLY;
+    // In 32 bits, where no width wraps to a line of no bytes.
+    const std::uint32_t bytes = line_bytes<std::uint32_t>(static_cast<std::uint16_t>(width));
+    const std::int64_t row = bytes + (bytes & 1);
+    const std::int64_t lines_end = ART_PLAIN_HEADER_SIZE + row * height;
+    if (length != lines_end && length != lines_end + row) return SKIPPED_SILENTLY;
+    header.kind = ArtLeftEdge;
+    header.width = static_cast<std::uint16_t>(width);
+    header.height = static_cast<std::uint16_t>(height);
+    header.row_length = plain_row_length(header.width);
+    return {};
+}
 
 }  // namespace
 
@@ -33,8 +65,7 @@ Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& h
         header.kind = ArtPlain;
         header.width = get_le16(rest);
         header.height = get_le16(rest + 4);
-        std::uint16_t bytes = line_bytes(header.width);
-        header.row_length = static_cast<std::uint16_t>(bytes + (bytes & 1));
+        header.row_length = plain_row_length(header.width);
         return {};
     }
     if (first[0] == 0xFF && first[1] == 0xFF) {
@@ -49,7 +80,7 @@ Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& h
         header.row_length = bytes;
         return {};
     }
-    return SKIPPED_SILENTLY;
+    return read_left_edge_header(in, first, header);
 }
 
 bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row, std::uint16_t row_length) {

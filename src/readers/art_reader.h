@@ -7,8 +7,12 @@
 // ArtPlain (00 00): width at offset 2, height at 6; rows from offset 8,
 // uncompressed, each padded to an even byte count.
 // ArtPacked (FF FF): x density at 2, y density at 4, width at 6, height at 8;
-// PackBits-coded rows from offset 12. All words little-endian.
-// In both a set bit is a white pixel.
+// PackBits-coded rows from offset 12.
+// ArtLeftEdge (any other first word): left edge at 0, right edge at 2, top
+// edge at 4, bottom edge at 6; right - left pixels wide, bottom - top lines
+// high, rows laid out as ArtPlain's. First Publisher writes such pictures
+// too (FLOWER.ART); a plain header is one whose left edge is 0.
+// All words little-endian. In every kind a set bit is a white pixel.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +31,14 @@ struct ArtHeader {
 };
 
 // Recognises the kind from the first two bytes (already read by the driver)
-// and reads the rest of the header. A foreign signature is skipped silently;
-// a header cut short ends the run with "Can't read header of: ".
+// and reads the rest of the header. A foreign file is skipped silently: an
+// ArtLeftEdge header is taken only when the file's length is that of its
+// lines (or one line more) after the 8 header bytes. A header cut short ends
+// the run with "Can't read header of: ".
 [[nodiscard]] Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header);
 
 // Fills `row` with the next line of `row_length` bytes. False on a short
-// ArtPlain line or a read error; errno as the read left it.
+// ArtPlain or ArtLeftEdge line or a read error; errno as the read left it.
 [[nodiscard]] bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row,
                                 std::uint16_t row_length);
 

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // Damaged inputs and failing streams, in process and at every offset: each
-// sample picture cut at every length, read with an I/O error planted at a
+// sample picture, and an ART picture whose header gives its edges, cut at
+// every length, read with an I/O error planted at a
 // spread of offsets, and written to an output that fills up at a spread of
 // offsets. Every run must end in the outcome the readers and the driver
 // define for it, with the number they define, and never in anything else.
@@ -19,13 +20,18 @@ namespace {
 struct Sample {
     const char* file;
     NamedKind named;
+    Bytes (*generate)() = nullptr;  // makes the file, where samples/ has none of its kind
 };
+
+Bytes left_edge_picture() { return art_left_edge(make_test_picture(45, 30), 300, 12); }
 
 const Sample samples[] = {
     {"sample_plain.art", NamedKind::Art}, {"sample_packed.art", NamedKind::Art},
     {"sample_bare.mac", NamedKind::Mac},  {"sample_macbin.mac", NamedKind::Mac},
-    {"sample_page.pub", NamedKind::Pub},
+    {"sample_page.pub", NamedKind::Pub},  {"left_edge.art", NamedKind::Art, left_edge_picture},
 };
+
+Bytes bytes_of(const Sample& s) { return s.generate ? s.generate() : sample(s.file); }
 
 // Names the sample in test listings.
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.file; }
@@ -53,6 +59,14 @@ Expected expected_for_cut(const Bytes& full, NamedKind named, std::size_t length
         unsigned lines = static_cast<unsigned>((length - 8) / row);
         if (lines >= height) return {CONVERTED, height};
         return {CANT_READ_IMAGE_DATA, lines};
+    }
+    if (named == NamedKind::Art && !(full[0] == 0xFF && full[1] == 0xFF)) {
+        // Edges: only the length of the lines, or one line more, is a picture.
+        unsigned bytes = (le16(full, 2) - le16(full, 0) + 7u) / 8u;
+        unsigned row = bytes + (bytes & 1u);
+        unsigned height = le16(full, 6) - le16(full, 4);
+        if (length == 8 + row * height || length == 8 + row * (height + 1)) return {CONVERTED, height};
+        return {SKIPPED_WITHOUT_REPORT};
     }
     if (named == NamedKind::Art) {
         if (length < 12) return {CANT_READ_HEADER};
@@ -94,7 +108,7 @@ class CutInput : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
     const Sample& s = GetParam();
-    Bytes full = sample(s.file);
+    Bytes full = bytes_of(s);
     ASSERT_GT(full.size(), 100u);
     ConversionRequest whole_request;
     whole_request.named = s.named;
@@ -111,7 +125,7 @@ TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
         const Expected e = expected_for_cut(full, s.named, length);
         ASSERT_EQ(r.violation, "");
         ASSERT_STREQ(r.outcome, e.outcome);
-        if (!ended_as(r, CONVERTED)) {
+        if (!ended_as(r, CONVERTED) && !ended_as(r, SKIPPED_WITHOUT_REPORT)) {
             ASSERT_EQ(r.number, ERR_READ_FAILED);
         }
         ASSERT_EQ(r.lines_written, e.lines);
@@ -135,7 +149,7 @@ TEST_P(CutInput, EveryLengthEndsAsTheReadersDefine) {
 
 TEST_P(CutInput, ReadErrorsAnywhereAreReportedWithTheSystemsNumber) {
     const Sample& s = GetParam();
-    Bytes full = sample(s.file);
+    Bytes full = bytes_of(s);
     std::size_t step = full.size() / 300 + 1;
     for (std::size_t fault = 0; fault <= full.size() + 1; fault += (fault < 700 ? 1 : step)) {
         SCOPED_TRACE("read error from " + std::to_string(fault));
@@ -156,7 +170,7 @@ TEST_P(CutInput, ReadErrorsAnywhereAreReportedWithTheSystemsNumber) {
 
 TEST_P(CutInput, FullOutputAnywhereFailsWithErrno28AndNeverPasses) {
     const Sample& s = GetParam();
-    Bytes full = sample(s.file);
+    Bytes full = bytes_of(s);
     for (int format = FORMAT_TIF; format < OUTPUT_FORMAT_COUNT; ++format) {
         for (std::int16_t option : {std::int16_t{0}, std::int16_t{-1}}) {
             ConversionRequest request;

@@ -222,9 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Table, WriterDecoders, testing::ValuesIn(table_rows()),
 struct Input {
     std::string file;  // name in the run's directory
     Bitmap expected;   // what the output must show without reverse video
+    std::string same_as = "";  // an input whose output must be this one's, byte for byte
 };
 
-// Pictures of every kind: ART at awkward widths, and full pages.
+// Pictures of every kind: ART at awkward widths (the plain ones also with
+// a left edge, which reads as plain), and full pages.
 std::vector<Input> write_inputs(const TempDir& d) {
     std::vector<Input> inputs;
     int widths[] = {1, 7, 8, 9, 17, 100, 2041};
@@ -233,6 +235,8 @@ std::vector<Input> write_inputs(const TempDir& d) {
         std::string n = std::to_string(w);
         write_file(d / ("plain" + n + ".art"), art_plain(b));
         inputs.push_back({"plain" + n, b});
+        write_file(d / ("edge" + n + ".art"), art_left_edge(b, static_cast<std::uint16_t>(3 * w + 1), 17));
+        inputs.push_back({"edge" + n, b, "plain" + n});
         write_file(d / ("packed" + n + ".art"), art_packed(b, 0, 0));
         inputs.push_back({"packed" + n, resized(b, (w + 7) / 8 * 8, 13)});
     }
@@ -291,6 +295,9 @@ TEST_P(EveryFormat, EveryInputKindDecodesExactly) {
             std::string why;
             ASSERT_TRUE(decode_with(decoder.command, output, got, &why)) << decoder.name << " " << in.file << ": " << why;
             EXPECT_EQ(got, expected) << decoder.name << " " << in.file << ": " << describe_difference(expected, got);
+        }
+        if (!in.same_as.empty()) {
+            EXPECT_TRUE(read_file(output) == read_file(d / (in.same_as + "." + f.extension))) << in.file;
         }
     }
 }

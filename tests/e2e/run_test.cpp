@@ -230,6 +230,46 @@ TEST(Run, UnknownSignaturesAreSkippedSilently) {
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"A.ART", "B.ART", "C.ART", "D.ART", "D.WPG"}));
 }
 
+// A header of edges whose left one is not 0, as First Publisher writes some
+// pictures, is read when the file holds exactly its lines or one line more,
+// and gives the same file as the picture with a plain header; at any other
+// length it is a foreign file.
+TEST(Run, LeftEdgeArtIsReadAtTheLengthOfItsLines) {
+    const Bitmap picture = make_test_picture(37, 11);  // 5 bytes a line, 6 in the file
+    TempDir plain_run;
+    write_file(plain_run / "P.ART", art_plain(picture));
+    ASSERT_EQ(run_pixshift(plain_run.path, {"P.ART", "/fn"}).status, 0);
+    const Bytes plain_png = read_file(plain_run / "P.PNG");
+    const Bytes left_edge = art_left_edge(picture, 212, 40);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool converted;
+    } cases[] = {
+        {"exact", left_edge, true},
+        {"one line more", left_edge + repeated(6, 0x5A), true},
+        {"one byte short", Bytes(left_edge.begin(), left_edge.end() - 1), false},
+        {"one byte more", left_edge + repeated(1, 0), false},
+        {"two lines more", left_edge + repeated(12, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        write_file(d / "A.ART", c.file);
+        RunResult r = run_pixshift(d.path, {"A.ART", "/fn"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        if (!c.converted) {
+            EXPECT_EQ(r.out, banner_line + "\n" + conversions_completed(0));
+            EXPECT_EQ(list_dir(d.path), std::vector<std::string>{"A.ART"});
+            continue;
+        }
+        EXPECT_EQ(r.out, banner_line + "\n" + conversion_report("37x11", "A.ART", "A.PNG", "0.513W x 0.152H") +
+                             conversions_completed(1));
+        EXPECT_TRUE(read_file(d / "A.PNG") == plain_png);
+    }
+}
+
 TEST(Run, UnreadableMacIsReportedAndSkipped) {
     TempDir d;
     write_file(d / "A.MAC", Bytes(100, 0));

@@ -106,6 +106,14 @@ Bytes art_plain(const Bitmap& b, bool junk_padding) {
     return out;
 }
 
+Bytes art_left_edge(const Bitmap& b, std::uint16_t left, std::uint16_t top) {
+    Bytes edges;
+    for (int edge : {int{left}, left + b.width, int{top}, top + b.height}) put16le(edges, static_cast<unsigned>(edge));
+    Bytes out = art_plain(b);
+    std::copy(edges.begin(), edges.end(), out.begin());
+    return out;
+}
+
 Bytes art_packed(const Bitmap& b, std::uint16_t x_density, std::uint16_t y_density) {
     Bytes out = {0xFF, 0xFF};
     put16le(out, x_density);

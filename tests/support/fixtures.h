@@ -50,6 +50,10 @@ Bytes pack_row(const Bitmap& b, int y, bool set_is_black, int pad_bit);
 // bit is white. `junk_padding` fills the bits beyond the width and the pad
 // byte with the opposite of white, to prove writers override them.
 Bytes art_plain(const Bitmap& b, bool junk_padding = true);
+// ART whose header gives the picture's edges, the left one not 0: the
+// lines of art_plain (with its junk padding) under left, left + width, top,
+// top + height.
+Bytes art_left_edge(const Bitmap& b, std::uint16_t left, std::uint16_t top);
 // ART, run-length coded (FF FF header) with densities; the width in the
 // header is b.width (the converter rounds it up to a multiple of 8).
 Bytes art_packed(const Bitmap& b, std::uint16_t x_density, std::uint16_t y_density);

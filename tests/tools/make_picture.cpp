@@ -3,7 +3,8 @@
 
 // make_picture KIND PATTERN WIDTH HEIGHT SEED FILE: the generated inputs of
 // tests/compare_builds.sh.
-//   KIND: plain, packed (densities 100 x 50), mac, macbin or pub
+//   KIND: plain, packed (densities 100 x 50), leftedge (left edge 40, top
+//         edge 9), mac, macbin or pub
 //   PATTERN: noise, or figure (border, diagonal and box)
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     Bytes data;
     if (kind == "plain") data = art_plain(picture);
     else if (kind == "packed") data = art_packed(picture, 100, 50);
+    else if (kind == "leftedge") data = art_left_edge(picture, 40, 9);
     else if (kind == "mac") data = macpaint(picture, false);
     else if (kind == "macbin") data = macpaint(picture, true);
     else if (kind == "pub") data = pub_page(picture);

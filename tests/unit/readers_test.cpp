@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "readers/art_reader.h"
 #include "readers/mac_reader.h"
@@ -93,6 +94,58 @@ TEST(ArtHeader, UnknownSignaturesAreNotArt) {
         MemoryFile f(Bytes(10, 0));
         ArtHeader h;
         EXPECT_EQ(read_art_header(f.f, first.data(), h).consequence, Consequence::SkipSilently);
+    }
+}
+
+// Every field of a header, to compare at once.
+std::tuple<int, int, int, int, int, int> fields(const ArtHeader& h) {
+    return {h.kind, h.width, h.height, h.x_density, h.y_density, h.row_length};
+}
+
+// The header of a whole file, as the driver reads it: the first two bytes,
+// then the rest.
+Failure read_header_of(const Bytes& file, ArtHeader& h) {
+    MemoryFile f(file);
+    std::uint8_t first[2];
+    EXPECT_EQ(std::fread(first, 1, 2, f.f), 2u);
+    return read_art_header(f.f, first, h);
+}
+
+// 20 x 3 between the edges 5 and 25, 2 and 5: lines of 4 bytes after 8.
+TEST(ArtHeader, LeftEdgeHeadersAreTakenAtTheLengthOfTheirLinesOrOneLineMore) {
+    const Bytes edges = hex_bytes("05 00 19 00 02 00 05 00");
+    struct { std::size_t length; bool taken; } cases[] = {
+        {8 + 3 * 4, true}, {8 + 4 * 4, true}, {8 + 3 * 4 - 1, false}, {8 + 3 * 4 + 1, false},
+        {8 + 5 * 4, false}, {8 + 2 * 4, false}, {8, false}, {5, false}, {2, false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.length);
+        Bytes file = edges + repeated(64, 0x5A);
+        file.resize(c.length);
+        ArtHeader h;
+        Failure f = read_header_of(file, h);
+        if (!c.taken) {
+            EXPECT_EQ(f.consequence, Consequence::SkipSilently);
+            continue;
+        }
+        ASSERT_FALSE(f);
+        EXPECT_EQ(fields(h), fields({.kind = ArtLeftEdge, .width = 20, .height = 3, .row_length = 4}));
+    }
+}
+
+TEST(ArtHeader, LeftEdgeHeadersWithoutAPictureAreNotArt) {
+    struct { const char* edges; std::size_t length; } cases[] = {
+        {"05 00 05 00 02 00 05 00", 8},       // no width: any length would be its lines'
+        {"05 00 04 00 02 00 05 00", 8 + 3 * 8192},  // right of left by 65535 in 16 bits
+        {"05 00 19 00 05 00 05 00", 8 + 4},   // no height, one line more
+        {"05 00 19 00 06 00 05 00", 8},
+        {"01 00 ff ff 00 00 01 00", 8},       // 65534 wide: 8192 bytes a line, not 0
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.edges);
+        Bytes file = hex_bytes(c.edges) + repeated(c.length - 8, 0);
+        ArtHeader h;
+        EXPECT_EQ(read_header_of(file, h).consequence, Consequence::SkipSilently);
     }
 }
 
