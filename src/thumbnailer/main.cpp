@@ -10,8 +10,9 @@
 // gets the finished PNG copied into it.
 //
 // Exit status: 0 with OUTPUT written; 1 when INPUT is no picture this
-// reads, is damaged, or OUTPUT cannot be written (OUTPUT is then left as it
-// was); 2 for a wrong command line.
+// reads, is damaged or too short for the picture it declares, or OUTPUT
+// cannot be written (OUTPUT is then left as it was); 2 for a wrong command
+// line.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ const char* why_not(Recognition recognition) {
     case Recognition::CannotOpen: return std::strerror(errno);
     case Recognition::NotAPicture: return "not an ART, MAC or PUB picture";
     case Recognition::Damaged: return "damaged picture header";
+    case Recognition::TooShort: return "file too short for the picture it declares";
     case Recognition::Picture: break;
     }
     return "";

@@ -14,6 +14,7 @@
 
 #include "driver/file_names.h"
 #include "platform/platform.h"
+#include "readers/art_reader.h"
 #include "readers/mac_reader.h"
 #include "writers/png_stream.h"
 #include "writers/writer_kit.h"
@@ -138,6 +139,13 @@ Recognition open_picture(const std::string& path, Picture& picture) {
         picture.info.height == 0) {
         close_stream(in);
         return Recognition::Damaged;
+    }
+    // The header leaves the stream at the first line.
+    const long first_line = std::ftell(in);
+    if (first_line < 0 || !declared_rows_fit(picture.source.kind, picture.source.row_length, picture.info.height,
+                                             std::int64_t{length} - first_line)) {
+        close_stream(in);
+        return Recognition::TooShort;
     }
     return Recognition::Picture;
 }

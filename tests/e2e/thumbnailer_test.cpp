@@ -5,7 +5,8 @@
 // desktop asks for, each thumbnail decoded by netpbm and held against the
 // box averages of the picture as GraphicsMagick or netpbm decode it;
 // pictures within the size as the PNG writer writes them; names taken as
-// they are; damaged and foreign files refused without leaving a file.
+// they are; damaged, foreign and too short files refused without leaving
+// a file.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -265,6 +266,63 @@ TEST(ThumbnailRefused, ForDamagedAndForeignFilesWithStatusOneAndNoFile) {
     EXPECT_EQ(make_thumbnail(d.path, 128, "office.pub", "kept.png").status, 1);
     EXPECT_EQ(read_text(d / "kept.png"), "old");
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"kept.png", "office.pub"}));
+}
+
+// Files shorter than the lines their headers declare, beside files just long
+// enough: 2 bytes a coded line for every 128 of its bytes, whole lines for a
+// plain ART.
+TEST(ThumbnailRefused, ForAFileTooShortForThePictureItDeclares) {
+    REQUIRE_TOOL("pngtopnm");
+    const Bytes packed_1024_by_10 = hex_bytes("FF FF 48 00 48 00 00 04 0A 00 00 00");
+    const Bytes packed_1032_by_10 = hex_bytes("FF FF 48 00 48 00 08 04 0A 00 00 00");
+    const Bytes plain_16_by_10 = hex_bytes("00 00 10 00 00 00 0A 00");
+    Bytes runs_of_128, runs_of_129, mac_lines;
+    for (int row = 0; row < 10; ++row) runs_of_128 = runs_of_128 + hex_bytes("81 00");
+    for (int row = 0; row < 10; ++row) runs_of_129 = runs_of_129 + hex_bytes("81 00 00 00");
+    for (int row = 0; row < 720; ++row) mac_lines = mac_lines + hex_bytes("81 00");
+    auto first = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); };
+    auto shorter = [&](const Bytes& b) { return first(b, b.size() - 1); };
+    const Bytes bare_header = hex_bytes("00 00 00 02") + repeated(508, 0);
+    const Bytes page_header = first(sample("sample_page.pub"), 1571);
+    const struct {
+        const char* name;
+        Bytes data;
+        bool fits;
+    } cases[] = {
+        {"65528 x 65535.art", hex_bytes("FF FF 48 00 48 00 F8 FF FF FF 00 00"), false},
+        {"two bytes.pub", hex_bytes("AA AA"), false},
+        {"garbage.pub", hex_bytes("AA AA") + repeated(1000, 0x5A), false},
+        {"cut page.pub", first(sample("sample_page.pub"), 1571 + 1439), false},
+        {"cut.mac", first(sample("sample_bare.mac"), 512 + 1439), false},
+        {"header only.mac", bare_header, false},
+        {"runs.art", packed_1024_by_10 + runs_of_128, true},
+        {"runs short.art", packed_1024_by_10 + shorter(runs_of_128), false},
+        {"two runs.art", packed_1032_by_10 + runs_of_129, true},
+        {"two runs short.art", packed_1032_by_10 + shorter(runs_of_129), false},
+        {"plain.art", plain_16_by_10 + repeated(20, 0), true},
+        {"plain short.art", plain_16_by_10 + repeated(19, 0), false},
+        {"runs.mac", bare_header + mac_lines, true},
+        {"runs.pub", page_header + mac_lines, true},
+        {"runs short.pub", page_header + shorter(mac_lines), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        ASSERT_TRUE(write_file(d / c.name, c.data));
+        RunResult r = make_thumbnail(d.path, 128, c.name, "thumb.png");
+        if (c.fits) {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(run_shell("pngtopnm thumb.png >/dev/null", d.path).status, 0);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pixshift-thumbnailer: " + std::string(c.name) + ": file too short for the picture it declares\n");
+        EXPECT_EQ(list_dir(d.path), std::vector<std::string>{c.name});
+    }
+    // The converter reads such a file as before, lines past its end made up.
+    TempDir d;
+    ASSERT_TRUE(write_file(d / "AA.PUB", hex_bytes("AA AA")));
+    EXPECT_EQ(run_pixshift(d.path, {"AA.PUB", "AA.PNG", "/fn"}).status, 0);
 }
 
 TEST(ThumbnailOutput, ReplacesAnOlderFileWholeAndFailsWhereItCannotBeWritten) {
