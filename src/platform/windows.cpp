@@ -173,6 +173,9 @@ std::FILE* create_system_stream_in(const std::string& directory, std::string& cr
     return nullptr;
 }
 
+// The thumbnailer, which empties an output on a signal, is built for Linux.
+void empty_on_ending_signal(std::FILE*) {}
+
 int move_over(const std::string& from, const std::string& to) {
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0
                                                                                         : errno_for(GetLastError());
