@@ -39,6 +39,6 @@ struct ThumbnailSize {
 // thumbnail column i covers the picture's columns from i * W / w up to
 // (i + 1) * W / w (rounded down; W the picture's width, w the thumbnail's),
 // and rows the same way; each pixel is 255 times the share of white pixels
-// in what it covers, rounded to the nearest. 0, or the status of the
-// failure.
-[[nodiscard]] Status write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out);
+// in what it covers, rounded to the nearest. No failure, or its status and
+// whether reading the picture or writing `out` failed.
+[[nodiscard]] Failure write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out);
