@@ -25,7 +25,14 @@ inline constexpr std::size_t STREAM_BUFFER_SIZE = 8192;
 // Creates a new, empty file under a name of its own in the directory of
 // the system path `beside`, and opens it for writing as open_stream does;
 // `created` receives its path. Null, with errno set, when none can be made.
+// On POSIX a signal that ends the process removes the file first, until
+// move_over or remove_file takes it away; a process has one such file.
 [[nodiscard]] std::FILE* create_stream_beside(const std::string& beside, std::string& created);
+
+// While `stream` is given (null: none), a signal that ends the process
+// first empties the file the stream writes, so that a file found empty is
+// never left partly written. POSIX only; nothing on Windows.
+void empty_on_ending_signal(std::FILE* stream);
 
 // Gives the file `from` the name `to` in one step, replacing a file of that
 // name. 0, or the system's number.
@@ -171,6 +178,10 @@ struct DirectoryEntry {
 // (links followed); false when there is none.
 [[nodiscard]] bool identity_of(std::FILE* stream, FileIdentity& identity);
 [[nodiscard]] bool identity_of(const std::string& path, FileIdentity& identity);
+
+// True when `path` itself is a symbolic link (on Windows, a reparse point:
+// a symbolic link or a junction), whether or not it leads anywhere.
+[[nodiscard]] bool is_symbolic_link(const std::string& path);
 
 // The directory part of a system path, up to and including its last
 // separator; empty for a name in the current directory.

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <ctime>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #if defined(__EMSCRIPTEN__)
@@ -92,15 +93,131 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
     return f;
 }
 
+// ---- Signals that end the process, and what their handler cleans first
+// for the thumbnailer: its unfinished file, and an output to be emptied.
+
+namespace {
+
+// Every catchable signal whose default action ends the process; the
+// real-time ones, numbered only at run time, come on top.
+constexpr int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+template <typename Visit>
+void for_each_ending_signal(Visit visit) {
+    for (int sig : ending_signals) visit(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
+#endif
+}
+
+bool at_default(int sig) {
+    struct sigaction current;
+    return sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+           current.sa_handler == SIG_DFL;
+}
+
+// Changed only with the cleaning signals held back, so that the handler never
+// meets one half-set.
+const char* volatile removed_on_signal = nullptr;
+volatile std::sig_atomic_t emptied_on_signal = -1;
+// The ending signals whose cleaning handler is in place: those at their
+// default when the first file to clean came, so an ignored one stays so.
+sigset_t cleaning_signals;
+
+void clean_and_reraise(int sig) {
+    const int saved_errno = errno;
+    if (const char* path = removed_on_signal) ::unlink(path);
+    if (emptied_on_signal >= 0) {
+        [[maybe_unused]] const int cut = ::ftruncate(emptied_on_signal, 0);  // nothing more to try on the way out
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    errno = saved_errno;
+}
+
+void install_cleaning_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    sigemptyset(&cleaning_signals);
+    for_each_ending_signal([](int sig) {
+        if (at_default(sig)) sigaddset(&cleaning_signals, sig);
+    });
+    struct sigaction cleaning = {};
+    cleaning.sa_handler = clean_and_reraise;
+    cleaning.sa_mask = cleaning_signals;
+    for_each_ending_signal([&cleaning](int sig) {
+        if (sigismember(&cleaning_signals, sig) == 1) sigaction(sig, &cleaning, nullptr);
+    });
+}
+
+// Runs `change` with the cleaning signals held back.
+template <typename Change>
+void with_cleaning_held(Change change) {
+    install_cleaning_handlers();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &cleaning_signals, &before);
+    change();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The file at `path` no longer needs removing: it was renamed or removed.
+void forget_removal(const std::string& path) {
+    if (!removed_on_signal || path != removed_on_signal) return;
+    with_cleaning_held([] {
+        std::free(const_cast<char*>(removed_on_signal));
+        removed_on_signal = nullptr;
+    });
+}
+
+}  // namespace
+
+void empty_on_ending_signal(std::FILE* stream) {
+    const int fd = stream ? fileno(stream) : -1;
+    with_cleaning_held([fd] { emptied_on_signal = fd; });
+}
+
+// The file is made and marked for removal on a signal in one step, with the
+// signals held back: none can come between and leave it.
 std::FILE* create_system_stream_in(const std::string& directory, std::string& created) {
     std::string name = directory + ".pixshift-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return nullptr;
-    std::FILE* f = fdopen(fd, "wb");
+    std::FILE* f = nullptr;
+    int failure = 0;
+    with_cleaning_held([&] {
+        const int fd = mkstemp(name.data());
+        if (fd < 0) {
+            failure = errno;
+            return;
+        }
+        f = fdopen(fd, "wb");
+        char* kept = f ? strdup(name.c_str()) : nullptr;
+        if (!kept) {
+            failure = f ? ENOMEM : errno;
+            if (f) {
+                std::fclose(f);
+            } else {
+                ::close(fd);
+            }
+            ::unlink(name.c_str());
+            f = nullptr;
+            return;
+        }
+        std::free(const_cast<char*>(removed_on_signal));
+        removed_on_signal = kept;
+    });
     if (!f) {
-        const int failure = errno;
-        ::close(fd);
-        ::unlink(name.c_str());
         errno = failure;
         return nullptr;
     }
@@ -109,10 +226,16 @@ std::FILE* create_system_stream_in(const std::string& directory, std::string& cr
 }
 
 int move_over(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    const int failure = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (failure == 0) forget_removal(from);
+    return failure;
 }
 
-int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int remove_file(const std::string& path) {
+    const int failure = ::unlink(path.c_str()) == 0 ? 0 : errno;
+    forget_removal(path);
+    return failure;
+}
 
 static FileIdentity identity_from(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -278,6 +401,11 @@ bool identity_of(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
+bool is_symbolic_link(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool directory_stamp(const std::string& directory, DirectoryStamp& stamp) {
     struct stat st;
     timespec now;
@@ -321,31 +449,12 @@ volatile std::sig_atomic_t terminal_changed = 0;
 // terminal again only then.
 volatile std::sig_atomic_t awaiting_key = 0;
 
-// Every catchable signal whose default action ends the process; the
-// real-time ones, numbered only at run time, come on top.
-constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 // The signals whose handler gives the terminal back and then takes their
 // default action: those that end the process, and SIGTSTP, after which the
 // continue takes the terminal again.
 template <typename Visit>
 void for_each_restoring_signal(Visit visit) {
-    for (int sig : ending_signals) visit(sig);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
-#endif
+    for_each_ending_signal(visit);
     visit(SIGTSTP);
 }
 
@@ -385,12 +494,6 @@ void resume_at_prompt(int) {
     enter_key_mode();
     if (sigismember(&caught_signals, SIGTSTP) == 1) sigaction(SIGTSTP, &restoring_action, nullptr);
     errno = saved_errno;
-}
-
-bool at_default(int sig) {
-    struct sigaction current;
-    return sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-           current.sa_handler == SIG_DFL;
 }
 
 void install_prompt_handlers() {

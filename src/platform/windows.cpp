@@ -187,6 +187,9 @@ std::FILE* create_system_stream_in(const std::string& directory, std::string& cr
     return nullptr;
 }
 
+// The thumbnailer, which empties an output on a signal, is built for Linux.
+void empty_on_ending_signal(std::FILE*) {}
+
 int move_over(const std::string& from, const std::string& to) {
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0
                                                                                         : errno_for(GetLastError());
@@ -404,6 +407,12 @@ bool identity_of(const std::string& path, FileIdentity& identity) {
     if (!information_of(file.handle, info)) return false;
     identity = identity_from(info);
     return true;
+}
+
+bool is_symbolic_link(const std::string& path) {
+    FileHandle file = open_for_information(path, false);
+    BY_HANDLE_FILE_INFORMATION info;
+    return information_of(file.handle, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool directory_stamp(const std::string& directory, DirectoryStamp& stamp) {

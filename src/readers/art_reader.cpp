@@ -15,6 +15,9 @@ namespace {
 
 constexpr int END_OF_FILE_BYTE = 0xFF;
 constexpr std::int64_t ART_PLAIN_HEADER_SIZE = 8;
+// The most line bytes one PackBits run gives, and the fewest bytes it takes.
+constexpr std::int64_t LONGEST_RUN = 128;
+constexpr std::int64_t SHORTEST_RUN_BYTES = 2;
 
 // One byte of coded data; past the end of the file the value 0xFF.
 inline int coded_byte(std::FILE* in) {
@@ -113,4 +116,10 @@ bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length) {
         // k == 128: no operation.
     }
     return !std::ferror(in);
+}
+
+bool declared_rows_fit(InputKind kind, std::uint16_t row_length, std::uint32_t rows, std::int64_t bytes) {
+    const std::int64_t fewest_per_row =
+        kind == ArtPlain ? row_length : (row_length + LONGEST_RUN - 1) / LONGEST_RUN * SHORTEST_RUN_BYTES;
+    return bytes >= 0 && fewest_per_row * rows <= bytes;
 }

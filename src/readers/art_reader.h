@@ -46,3 +46,13 @@ struct ArtHeader {
 // read as 0xFF; runs crossing the line end are cut there and their excess is
 // lost. False only when the stream reports a read error.
 [[nodiscard]] bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length);
+
+// Whether `bytes` bytes from the first line on can hold the `rows` lines of
+// `row_length` bytes a header declares, as `kind` stores them: whole lines
+// for ArtPlain; for the PackBits lines of the other kinds the fewest a coded
+// line can take, 2 bytes (one run) for every 128 line bytes begun, since a
+// run never reaches into the next line. Past the end of the file the
+// decoder makes up lines from nothing, so a file short of this holds no
+// picture worth the work of its lines.
+[[nodiscard]] bool declared_rows_fit(InputKind kind, std::uint16_t row_length, std::uint32_t rows,
+                                     std::int64_t bytes);

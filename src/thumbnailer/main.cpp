@@ -7,11 +7,14 @@
 // are taken as they are. The PNG is written beside OUTPUT under a name of
 // its own and renamed when complete, so OUTPUT is never a part of one; an
 // OUTPUT that exists empty is a service's, which reads the file it made, and
-// gets the finished PNG copied into it.
+// gets the finished PNG copied into it, or stays empty when that fails. A
+// signal that ends the program removes the file of its own and empties
+// such an OUTPUT first.
 //
 // Exit status: 0 with OUTPUT written; 1 when INPUT is no picture this
-// reads, is damaged, or OUTPUT cannot be written (OUTPUT is then left as it
-// was); 2 for a wrong command line.
+// reads, is damaged or too short for the picture it declares, or OUTPUT
+// cannot be written (OUTPUT is then left as it was); 2 for a wrong command
+// line.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,20 +53,18 @@ const char* why_not(Recognition recognition) {
     case Recognition::CannotOpen: return std::strerror(errno);
     case Recognition::NotAPicture: return "not an ART, MAC or PUB picture";
     case Recognition::Damaged: return "damaged picture header";
+    case Recognition::TooShort: return "file too short for the picture it declares";
     case Recognition::Picture: break;
     }
     return "";
 }
 
-const char* why_not_made(Status status) {
-    if (status == ERR_READ_FAILED) return "damaged picture data";
-    if (status == ERR_NO_MEMORY) return "not enough memory";
-    return status < ERR_UNKNOWN_SWITCH ? std::strerror(status) : "thumbnail could not be written";
-}
+// How OUTPUT is found. An empty regular file is a service's, made
+// beforehand to read it through its own descriptor (tumblerd does), which a
+// rename would leave reading the empty file. It is judged without following
+// a link: filling a link to an empty file would write another file.
+enum class FoundOutput { Other, Empty, LinkToEmpty };
 
-// An empty regular file: the output as a service made it beforehand to read
-// it through its own descriptor (tumblerd does), which a rename would leave
-// reading the empty file.
 bool is_empty_file(const std::string& path) {
     if (!is_regular_file(path)) return false;
     std::FILE* f = open_stream(path, "rb");
@@ -73,7 +74,14 @@ bool is_empty_file(const std::string& path) {
     return empty;
 }
 
-// Copies the whole of `from` into the existing file `to`; 0 or errno.
+FoundOutput found_output(const std::string& path) {
+    if (!is_empty_file(path)) return FoundOutput::Other;
+    return is_symbolic_link(path) ? FoundOutput::LinkToEmpty : FoundOutput::Empty;
+}
+
+// Copies the whole of `from` into `to`, whose content it replaces; 0 or
+// errno. A signal that ends the program while `to` is partly written
+// empties it.
 int copy_into(const std::string& from, const std::string& to) {
     std::FILE* in = open_stream(from, "rb");
     if (!in) return errno;
@@ -83,6 +91,7 @@ int copy_into(const std::string& from, const std::string& to) {
         close_stream(in);
         return failure;
     }
+    empty_on_ending_signal(out);
     char block[STREAM_BUFFER_SIZE];
     int failure = 0;
     for (std::size_t got; failure == 0 && (got = std::fread(block, 1, sizeof block, in)) > 0;)
@@ -91,23 +100,44 @@ int copy_into(const std::string& from, const std::string& to) {
     close_stream(in);
     errno = 0;
     if (std::fflush(out) != 0 && failure == 0) failure = errno ? errno : EIO;
+    if (failure == 0) empty_on_ending_signal(nullptr);
     if (close_stream(out) != 0 && failure == 0) failure = errno ? errno : EIO;
     return failure;
+}
+
+// Empties the file a failed copy left part-written, as it was found.
+void empty_again(const std::string& path) {
+    if (std::FILE* f = open_stream(path, "wb")) close_stream(f);
+    empty_on_ending_signal(nullptr);
 }
 
 // Puts the finished PNG in place of `output`: renamed there, or copied into
 // the empty file a service made for it. 0 or errno; `temporary` is gone
 // after success.
-int deliver(const std::string& temporary, const std::string& output) {
-    if (!is_empty_file(output)) return move_over(temporary, output);
-    if (int failure = copy_into(temporary, output)) return failure;
+int deliver(const std::string& temporary, const std::string& output, FoundOutput found) {
+    if (found != FoundOutput::Empty) return move_over(temporary, output);
+    if (int failure = copy_into(temporary, output)) {
+        empty_again(output);
+        return failure;
+    }
     remove_file(temporary);
     return 0;
+}
+
+const char* why_not_made(Status status) {
+    if (status == ERR_READ_FAILED) return "damaged picture data";
+    if (status == ERR_NO_MEMORY) return "not enough memory";
+    return status != 0 && status < ERR_UNKNOWN_SWITCH ? std::strerror(status) : "thumbnail could not be written";
 }
 
 int make_thumbnail(std::uint32_t size, const std::string& input, const std::string& output) {
     Picture picture;
     if (Recognition r = open_picture(input, picture); r != Recognition::Picture) return failed(input, why_not(r));
+    const FoundOutput found = found_output(output);
+    if (found == FoundOutput::LinkToEmpty) {
+        close_all_streams();
+        return failed(output, "symbolic link to an empty file, not written through");
+    }
     std::string temporary;
     std::FILE* out = create_stream_beside(output, temporary);
     if (!out) {
@@ -115,11 +145,11 @@ int make_thumbnail(std::uint32_t size, const std::string& input, const std::stri
         close_all_streams();
         return failed(output, std::strerror(failure));
     }
-    if (Status s = write_thumbnail(picture, size, out)) {
+    if (const Failure f = write_thumbnail(picture, size, out)) {
         remove_file(temporary);
-        return failed(input, why_not_made(s));
+        return failed(f.name == ShownName::Output ? output : input, why_not_made(f.number));
     }
-    if (int failure = deliver(temporary, output)) {
+    if (int failure = deliver(temporary, output, found)) {
         remove_file(temporary);
         return failed(output, std::strerror(failure));
     }

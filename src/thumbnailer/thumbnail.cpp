@@ -14,6 +14,7 @@
 
 #include "driver/file_names.h"
 #include "platform/platform.h"
+#include "readers/art_reader.h"
 #include "readers/mac_reader.h"
 #include "writers/png_stream.h"
 #include "writers/writer_kit.h"
@@ -79,8 +80,11 @@ std::vector<std::uint32_t> part_starts(std::uint32_t length, std::uint32_t count
     return starts;
 }
 
+Failure failed_reading() { return fatal(read_failure_status(), CANT_READ_IMAGE_DATA, ShownName::Input); }
+Failure failed_writing(Status status) { return fatal(status, CANT_WRITE_IMAGE_DATA, ShownName::Output); }
+
 // The 8-bit thumbnail of a picture larger than its size.
-Status write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint8_t* line, std::FILE* out) {
+Failure write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint8_t* line, std::FILE* out) {
     const ImageInfo& info = picture.info;
     const std::uint16_t bytes = line_bytes(info.width);
     const std::vector<std::uint32_t> columns = part_starts(info.width, thumbnail.width);
@@ -93,10 +97,10 @@ Status write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint
     header.height = thumbnail.height;
     header.bit_depth = 8;
     header.level = THUMBNAIL_LEVEL;
-    if (Status s = png::start(stream, header, out)) return s;
+    if (Status s = png::start(stream, header, out)) return failed_writing(s);
     std::uint32_t row = 0;
     for (std::uint32_t y = 0; y < info.height; ++y) {
-        if (!read_picture_row(picture.source, line)) return read_failure_status();
+        if (!read_picture_row(picture.source, line)) return failed_reading();
         copy_white_set(line, line, bytes, info, 0);
         for (std::uint32_t i = 0; i < thumbnail.width; ++i) white[i] += white_in(line, columns[i], columns[i + 1]);
         if (y + 1 < rows[row + 1]) continue;
@@ -106,10 +110,11 @@ Status write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint
             gray[i] = static_cast<std::uint8_t>((255u * white[i] + covered / 2) / covered);
             white[i] = 0;
         }
-        if (Status s = png::write_row(stream, gray.data(), gray.size())) return s;
+        if (Status s = png::write_row(stream, gray.data(), gray.size())) return failed_writing(s);
         ++row;
     }
-    return png::finish(stream);
+    if (Status s = png::finish(stream)) return failed_writing(s);
+    return {};
 }
 
 // Flushes and closes an output, checking both.
@@ -139,6 +144,13 @@ Recognition open_picture(const std::string& path, Picture& picture) {
         close_stream(in);
         return Recognition::Damaged;
     }
+    // The header leaves the stream at the first line.
+    const long first_line = std::ftell(in);
+    if (first_line < 0 || !declared_rows_fit(picture.source.kind, picture.source.row_length, picture.info.height,
+                                             std::int64_t{length} - first_line)) {
+        close_stream(in);
+        return Recognition::TooShort;
+    }
     return Recognition::Picture;
 }
 
@@ -152,18 +164,18 @@ ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uin
     return {scaled(width), scaled(height)};
 }
 
-Status write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out) {
+Failure write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out) {
     const ThumbnailSize thumbnail = thumbnail_size(picture.info.width, picture.info.height, size);
-    Status status = 0;
     if (thumbnail.width == picture.info.width && thumbnail.height == picture.info.height) {
         // The picture as it is: the PNG writer's file, which closes the output.
         const Failure failure = convert_file(picture, output_formats[FORMAT_PNG], false, 0, out, nullptr);
         close_stream(picture.source.in);
-        return failure ? (failure.number ? failure.number : ERR_WRITE_FAILED) : 0;
+        return failure;
     }
     std::unique_ptr<std::uint8_t[]> line(new (std::nothrow) std::uint8_t[picture.source.row_length]);
-    status = line ? write_averaged(picture, thumbnail, line.get(), out) : ERR_NO_MEMORY;
+    const Failure failure = line ? write_averaged(picture, thumbnail, line.get(), out)
+                                 : fatal(ERR_NO_MEMORY, NO_MEMORY, ShownName::None);
     close_stream(picture.source.in);
     const Status closing = closed(out);
-    return status ? status : closing;
+    return failure || closing == 0 ? failure : failed_writing(closing);
 }

@@ -13,12 +13,14 @@
 #include "driver/conversion_run.h"
 
 // What recognising the input found: 0, or why it is no picture this reads.
-enum class Recognition { Picture, CannotOpen, NotAPicture, Damaged };
+enum class Recognition { Picture, CannotOpen, NotAPicture, Damaged, TooShort };
 
 // Opens `path` and reads the header of the picture it holds: a packed ART
 // (FF FF), a PUB page (AA AA) or a MacBinary MacPaint file by their first
 // bytes, whatever the name; then a plain ART (00 00) for a name ending in
 // .art, and a bare MacPaint file (version 0 to 3) for one ending in .mac.
+// A file too short for the lines its header declares (declared_rows_fit)
+// is refused, so the work of a thumbnail is bounded by the file's length.
 // The picture's stream stays open on success.
 [[nodiscard]] Recognition open_picture(const std::string& path, Picture& picture);
 
@@ -37,6 +39,6 @@ struct ThumbnailSize {
 // thumbnail column i covers the picture's columns from i * W / w up to
 // (i + 1) * W / w (rounded down; W the picture's width, w the thumbnail's),
 // and rows the same way; each pixel is 255 times the share of white pixels
-// in what it covers, rounded to the nearest. 0, or the status of the
-// failure.
-[[nodiscard]] Status write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out);
+// in what it covers, rounded to the nearest. No failure, or its status and
+// whether reading the picture or writing `out` failed.
+[[nodiscard]] Failure write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out);

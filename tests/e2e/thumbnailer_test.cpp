@@ -5,10 +5,13 @@
 // desktop asks for, each thumbnail decoded by netpbm and held against the
 // box averages of the picture as GraphicsMagick or netpbm decode it;
 // pictures within the size as the PNG writer writes them; names taken as
-// they are; damaged and foreign files refused without leaving a file.
+// they are; damaged, foreign and too short files refused without leaving
+// a file; an output left whole or as it was, also on a full disk and on a
+// signal.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "support/fault_support.h"
@@ -267,6 +270,63 @@ TEST(ThumbnailRefused, ForDamagedAndForeignFilesWithStatusOneAndNoFile) {
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"kept.png", "office.pub"}));
 }
 
+// Files shorter than the lines their headers declare, beside files just long
+// enough: 2 bytes a coded line for every 128 of its bytes, whole lines for a
+// plain ART.
+TEST(ThumbnailRefused, ForAFileTooShortForThePictureItDeclares) {
+    REQUIRE_TOOL("pngtopnm");
+    const Bytes packed_1024_by_10 = hex_bytes("FF FF 48 00 48 00 00 04 0A 00 00 00");
+    const Bytes packed_1032_by_10 = hex_bytes("FF FF 48 00 48 00 08 04 0A 00 00 00");
+    const Bytes plain_16_by_10 = hex_bytes("00 00 10 00 00 00 0A 00");
+    Bytes runs_of_128, runs_of_129, mac_lines;
+    for (int row = 0; row < 10; ++row) runs_of_128 = runs_of_128 + hex_bytes("81 00");
+    for (int row = 0; row < 10; ++row) runs_of_129 = runs_of_129 + hex_bytes("81 00 00 00");
+    for (int row = 0; row < 720; ++row) mac_lines = mac_lines + hex_bytes("81 00");
+    auto first = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); };
+    auto shorter = [&](const Bytes& b) { return first(b, b.size() - 1); };
+    const Bytes bare_header = hex_bytes("00 00 00 02") + repeated(508, 0);
+    const Bytes page_header = first(sample("sample_page.pub"), 1571);
+    const struct {
+        const char* name;
+        Bytes data;
+        bool fits;
+    } cases[] = {
+        {"65528 x 65535.art", hex_bytes("FF FF 48 00 48 00 F8 FF FF FF 00 00"), false},
+        {"two bytes.pub", hex_bytes("AA AA"), false},
+        {"garbage.pub", hex_bytes("AA AA") + repeated(1000, 0x5A), false},
+        {"cut page.pub", first(sample("sample_page.pub"), 1571 + 1439), false},
+        {"cut.mac", first(sample("sample_bare.mac"), 512 + 1439), false},
+        {"header only.mac", bare_header, false},
+        {"runs.art", packed_1024_by_10 + runs_of_128, true},
+        {"runs short.art", packed_1024_by_10 + shorter(runs_of_128), false},
+        {"two runs.art", packed_1032_by_10 + runs_of_129, true},
+        {"two runs short.art", packed_1032_by_10 + shorter(runs_of_129), false},
+        {"plain.art", plain_16_by_10 + repeated(20, 0), true},
+        {"plain short.art", plain_16_by_10 + repeated(19, 0), false},
+        {"runs.mac", bare_header + mac_lines, true},
+        {"runs.pub", page_header + mac_lines, true},
+        {"runs short.pub", page_header + shorter(mac_lines), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        ASSERT_TRUE(write_file(d / c.name, c.data));
+        RunResult r = make_thumbnail(d.path, 128, c.name, "thumb.png");
+        if (c.fits) {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(run_shell("pngtopnm thumb.png >/dev/null", d.path).status, 0);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pixshift-thumbnailer: " + std::string(c.name) + ": file too short for the picture it declares\n");
+        EXPECT_EQ(list_dir(d.path), std::vector<std::string>{c.name});
+    }
+    // The converter reads such a file as before, lines past its end made up.
+    TempDir d;
+    ASSERT_TRUE(write_file(d / "AA.PUB", hex_bytes("AA AA")));
+    EXPECT_EQ(run_pixshift(d.path, {"AA.PUB", "AA.PNG", "/fn"}).status, 0);
+}
+
 TEST(ThumbnailOutput, ReplacesAnOlderFileWholeAndFailsWhereItCannotBeWritten) {
     TempDir d;
     ASSERT_TRUE(write_file(d / "page.pub", sample("sample_page.pub")));
@@ -287,7 +347,7 @@ TEST(ThumbnailOutput, AWriteThatFailsPartWayLeavesTheOlderFileAndNoOther) {
     ASSERT_TRUE(write_file(d / "thumb.png", std::string("an older thumbnail")));
     RunResult r = run_process({"prlimit", "--fsize=1024", thumbnailer(), "-s", "512", "noise.mac", "thumb.png"}, d.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "pixshift-thumbnailer: thumb.png: File too large\n");
     EXPECT_EQ(read_text(d / "thumb.png"), "an older thumbnail");
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"noise.mac", "thumb.png"}));
 }
@@ -311,6 +371,100 @@ TEST(ThumbnailOutput, MadeEmptyBeforehandIsFilledSoItsMakersDescriptorReadsThePn
     EXPECT_EQ(through_descriptor.substr(1, 3), "PNG");
     EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"page.pub", "service.png"}));
 }
+
+// The thumbnailer's command line on a disk that fills up or stalls under
+// the files `pattern` matches (tests/preload/full_disk.cpp), its
+// `behaviour` set as the preload reads it.
+std::vector<std::string> on_failing_disk(const std::string& pattern, const std::string& behaviour,
+                                         const std::vector<std::string>& args) {
+    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> argv = {"env", std::string("LD_PRELOAD=") + FULL_DISK_LIBRARY,
+                                     // The sanitizers' runtime must otherwise come first.
+                                     std::string("ASAN_OPTIONS=") + (sanitizer_options ? sanitizer_options : "") +
+                                         ":verify_asan_link_order=0",
+                                     "PIXSHIFT_FULL_FILE=" + pattern, behaviour, thumbnailer()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+TEST(ThumbnailOutput, MadeEmptyBeforehandStaysEmptyWhenTheDiskFillsDuringTheCopy) {
+    TempDir d;
+    ASSERT_TRUE(write_file(d / "noise.mac", macpaint(make_noise(576, 720, 4), false)));
+    ASSERT_TRUE(write_file(d / "service.png", std::string()));
+    const RunResult r = run_process(
+        on_failing_disk("*/service.png", "PIXSHIFT_FULL_AFTER=4096", {"-s", "512", "noise.mac", "service.png"}), d.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pixshift-thumbnailer: service.png: No space left on device\n");
+    EXPECT_EQ(read_file(d / "service.png").size(), 0u) << "the output is partly written";
+    EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"noise.mac", "service.png"}));
+}
+
+TEST(ThumbnailOutput, ALinkToAnEmptyFileIsRefusedAndNotWrittenThrough) {
+    TempDir d;
+    ASSERT_TRUE(write_file(d / "page.pub", sample("sample_page.pub")));
+    ASSERT_TRUE(write_file(d / "elsewhere.png", std::string()));
+    ASSERT_EQ(::symlink("elsewhere.png", (d / "link.png").c_str()), 0);
+    const RunResult r = make_thumbnail(d.path, 128, "page.pub", "link.png");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pixshift-thumbnailer: link.png: symbolic link to an empty file, not written through\n");
+    EXPECT_EQ(read_file(d / "elsewhere.png").size(), 0u) << "written through the link";
+    char target[64] = {};
+    EXPECT_GT(::readlink((d / "link.png").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "elsewhere.png");
+    EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"elsewhere.png", "link.png", "page.pub"}));
+}
+
+struct EndingSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndingSignal& s, std::ostream* os) { *os << "SIG" << s.name; }
+
+class ThumbnailSignal : public ::testing::TestWithParam<EndingSignal> {};
+
+// The disk stalls in the flush of the program's own file, then in that of
+// an output made empty beforehand; the signal comes once the file is there.
+// The background job of sh ignores SIGINT and SIGQUIT, so neither is sent.
+TEST_P(ThumbnailSignal, EndsTheProgramLeavingNoFileOfItsOwnAndAnEmptyOutputEmpty) {
+    const EndingSignal sig = GetParam();
+    const struct {
+        const char* stalled;
+        bool output_made_empty;
+        const char* there;
+    } stages[] = {
+        {"*/.pixshift-*", false, "ls -A | grep -q '^[.]pixshift-'"},
+        {"*/service.png", true, "[ -s service.png ]"},
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.stalled);
+        TempDir d;
+        ASSERT_TRUE(write_file(d / "noise.mac", macpaint(make_noise(576, 720, 4), false)));
+        if (stage.output_made_empty) {
+            ASSERT_TRUE(write_file(d / "service.png", std::string()));
+        }
+        const std::string script = std::string("\"$@\" & job=$!; until ") + stage.there +
+                                   " || ! kill -0 $job 2>/dev/null; do sleep 0.01; done; kill -" + sig.name +
+                                   " $job; wait $job; echo $?";
+        std::vector<std::string> argv = {"timeout", "60", "sh", "-c", script, "sh"};
+        for (const std::string& word :
+             on_failing_disk(stage.stalled, "PIXSHIFT_STALLED=1", {"-s", "128", "noise.mac", "service.png"}))
+            argv.push_back(word);
+        const RunResult r = run_process(argv, d.path);
+        EXPECT_EQ(r.out, std::to_string(128 + sig.number) + "\n") << r.err;
+        if (stage.output_made_empty) {
+            EXPECT_EQ(read_file(d / "service.png").size(), 0u) << "the output is partly written";
+            EXPECT_EQ(list_dir(d.path), (std::vector<std::string>{"noise.mac", "service.png"}));
+        } else {
+            EXPECT_EQ(list_dir(d.path), std::vector<std::string>{"noise.mac"});
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, ThumbnailSignal,
+                         ::testing::Values(EndingSignal{"TERM", SIGTERM}, EndingSignal{"HUP", SIGHUP},
+                                           EndingSignal{"ALRM", SIGALRM}, EndingSignal{"USR1", SIGUSR1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThumbnailCommandLine, IsSizeInputOutputAndNothingElse) {
     TempDir d;
