@@ -19,6 +19,12 @@ RunResult run_process(const std::vector<std::string>& argv, const std::string& c
     RunResult r;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return r;
+    // Made before the fork: a child of a process with other threads may
+    // call only what is safe in a signal handler, and an allocation may wait
+    // forever on a lock another thread held at the fork.
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in_pipe[0], 0);
@@ -29,9 +35,6 @@ RunResult run_process(const std::vector<std::string>& argv, const std::string& c
         // the default, as from a shell.
         signal(SIGPIPE, SIG_DFL);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
