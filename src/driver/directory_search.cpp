@@ -7,34 +7,70 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "driver/file_names.h"
 #include "shared/utf8.h"
 #include "platform/platform.h"
 
-bool name_matches(const std::string& pattern, const std::string& name) {
-    // Iterative matching with one backtrack point for the last "*". The name
-    // is walked a character at a time, so "?" and "*" never take part of one.
+namespace {
+
+// A character as the glob compares it: a valid UTF-8 sequence is its code
+// point, with A-Z read as a-z; a byte that begins none is a value past every
+// code point, equal only to the same byte.
+constexpr std::uint32_t first_lone_byte = 0x110000;
+// The wildcards of a pattern, which no character's value reaches.
+constexpr std::uint32_t any_run = 0xFFFFFFFF;  // "*"
+constexpr std::uint32_t any_one = 0xFFFFFFFE;  // "?"
+
+std::uint32_t compared_character(const std::string& text, std::size_t at, std::size_t length) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return static_cast<unsigned char>(to_lower_ascii(static_cast<char>(lead)));
+    if (length == 1) return first_lone_byte + lead;
+    return code_point(text, at, length);
+}
+
+// The text a character at a time, with "*" and "?" as wildcards when it is a
+// pattern.
+std::vector<std::uint32_t> glob_characters(const std::string& text, bool pattern) {
+    std::vector<std::uint32_t> characters;
+    characters.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = character_length(text, at);
+        if (pattern && text[at] == '*') characters.push_back(any_run);
+        else if (pattern && text[at] == '?') characters.push_back(any_one);
+        else characters.push_back(compared_character(text, at, length));
+        at += length;
+    }
+    return characters;
+}
+
+}  // namespace
+
+bool name_matches(const std::string& pattern_text, const std::string& name_text) {
+    // Both sides are taken apart into characters first, so a pattern's lone
+    // byte never matches a byte inside a sequence of the name. Over such
+    // units one backtrack point suffices: when the part after the last "*"
+    // fails, letting that "*" take one more character is the only retry
+    // that can help, as any earlier "*" could also have taken more.
+    const std::vector<std::uint32_t> pattern = glob_characters(pattern_text, true);
+    const std::vector<std::uint32_t> name = glob_characters(name_text, false);
     std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
+        if (p < pattern.size() && pattern[p] == any_run) {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += character_length(name, n);
-        } else if (p < pattern.size() && to_lower_ascii(pattern[p]) == to_lower_ascii(name[n])) {
+        } else if (p < pattern.size() && (pattern[p] == any_one || pattern[p] == name[n])) {
             ++p;
             ++n;
         } else if (star != std::string::npos) {
             p = star + 1;
-            resume += character_length(name, resume);
-            n = resume;
+            n = ++resume;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == any_run) ++p;
     return p == pattern.size();
 }
 
