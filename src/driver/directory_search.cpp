@@ -5,7 +5,10 @@
 // matches in byte order.
 #include "driver/directory_search.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 
@@ -15,9 +18,29 @@
 
 namespace {
 
+// Simple case folding, one code point to one, from utf8proc's table of the
+// full folding: a code point whose full folding is one code point folds to
+// that one. One that folds to several (ß to "ss") folds to its lower case
+// where that has the same full folding (ẞ to ß, ᾈ to ᾀ), else to itself
+// (İ, whose lower case i folds to plain "i").
+std::uint32_t folded_code_point(std::uint32_t code_point) {
+    auto full_folding = [](utf8proc_int32_t c, std::array<utf8proc_int32_t, 4>& into) {
+        into.fill(0);
+        int boundary_class = 0;
+        return utf8proc_decompose_char(c, into.data(), into.size(), UTF8PROC_CASEFOLD, &boundary_class);
+    };
+    const auto c = static_cast<utf8proc_int32_t>(code_point);
+    std::array<utf8proc_int32_t, 4> folded, lower_folded;
+    if (full_folding(c, folded) == 1) return static_cast<std::uint32_t>(folded[0]);
+    const utf8proc_int32_t lower = utf8proc_tolower(c);
+    if (lower != c && full_folding(lower, lower_folded) > 0 && lower_folded == folded)
+        return static_cast<std::uint32_t>(lower);
+    return code_point;
+}
+
 // A character as the glob compares it: a valid UTF-8 sequence is its code
-// point, with A-Z read as a-z; a byte that begins none is a value past every
-// code point, equal only to the same byte.
+// point, case-folded; a byte that begins none is a value past every code
+// point, equal only to the same byte.
 constexpr std::uint32_t first_lone_byte = 0x110000;
 // The wildcards of a pattern, which no character's value reaches.
 constexpr std::uint32_t any_run = 0xFFFFFFFF;  // "*"
@@ -25,9 +48,10 @@ constexpr std::uint32_t any_one = 0xFFFFFFFE;  // "?"
 
 std::uint32_t compared_character(const std::string& text, std::size_t at, std::size_t length) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
+    // ASCII folds A-Z alone, and without a look in the table.
     if (lead < 0x80) return static_cast<unsigned char>(to_lower_ascii(static_cast<char>(lead)));
     if (length == 1) return first_lone_byte + lead;
-    return code_point(text, at, length);
+    return folded_code_point(code_point(text, at, length));
 }
 
 // The text a character at a time, with "*" and "?" as wildcards when it is a
