@@ -71,10 +71,11 @@ if(WIN32)
     VERBATIM)
 
   # The notices of every library linked into pixshift.exe, from the Debian
-  # copyright files of the packages they come from: libspng compiled here
-  # from its source package, zlib, the MinGW-w64 runtime with winpthreads,
-  # and GCC's runtime libraries. The WindowsZip.NoticesCoverEveryLinkedLibrary
-  # test holds the list to what the linker's map shows it took.
+  # copyright files of the packages they come from: libspng and utf8proc
+  # compiled here from their source packages, zlib, the MinGW-w64 runtime
+  # with winpthreads, and GCC's runtime libraries. The
+  # WindowsZip.NoticesCoverEveryLinkedLibrary test holds the list to what
+  # the linker's map shows it took.
   include("${CMAKE_CURRENT_LIST_DIR}/third-party-notices.cmake")
   pixshift_compiler_file(mingw_runtime libmingw32.a)
   pixshift_compiler_file(winpthreads libwinpthread.a)
@@ -84,6 +85,7 @@ if(WIN32)
   set(gcc_runtime "GCC runtime libraries (libgcc, libstdc++), GPL-3 with the GCC Runtime Library Exception")
   pixshift_third_party_notices(OUTPUT "${PIXSHIFT_NOTICES}" LIBRARIES
     "libspng:${PIXSHIFT_SPNG_SOURCE_DIR}/debian/copyright:$<TARGET_FILE_NAME:pixshift_spng>"
+    "utf8proc:${PIXSHIFT_UTF8PROC_SOURCE_DIR}/debian/copyright:$<TARGET_FILE_NAME:pixshift_utf8proc>"
     "zlib:${ZLIB_LIBRARY_RELEASE}"
     "MinGW-w64 runtime and winpthreads:${mingw_runtime}"
     "MinGW-w64 runtime and winpthreads:${winpthreads}"

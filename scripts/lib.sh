@@ -9,7 +9,8 @@
 #   - add_main_suite_sources: a deb-src entry for the release's main suite,
 #     for the cross builds' libraries
 #   - fetch_source_package: one of Debian's source packages, unpacked
-#   - fetch_spng_source: libspng's, at the version the Linux build links
+#   - fetch_spng_source, fetch_utf8proc_source: libspng's and utf8proc's,
+#     at the versions the Linux build links
 #   - wine_environment: Wine's settings for a build's prefix
 #   - wine_retrying: a run under Wine, started again when Wine failed to
 #     start it
@@ -192,22 +193,31 @@ fetch_source_package() {
   echo "$me: $package $version in $tree"
 }
 
-# Debian's libspng source version, which the cross builds compile in; the
-# Linux build's libspng-dev must be the same.
+# Debian's source versions of the libraries the cross builds compile in;
+# the Linux build's -dev packages must be the same.
 spng_source_version=0.7.3-3
+utf8proc_source_version=2.8.0-1
 
-# fetch_spng_source TREE: libspng's source package into TREE, as
-# fetch_source_package; fails when the Linux build links another version.
-fetch_spng_source() {
-  local linux_version
-  linux_version="$(dpkg-query -W -f='${Version}' libspng-dev 2>/dev/null || true)"
-  if [ -n "$linux_version" ] && [ "$linux_version" != "$spng_source_version" ]; then
-    echo "${0##*/}: the Linux build links libspng-dev $linux_version, the cross builds compile" \
-         "$spng_source_version: set spng_source_version in scripts/lib.sh to $linux_version" >&2
+# fetch_linked_source SOURCE VERSION_VARIABLE DEV_PACKAGE TREE: the source
+# package SOURCE at the version VERSION_VARIABLE holds, into TREE, as
+# fetch_source_package; fails when the Linux build links another version
+# (DEV_PACKAGE's).
+fetch_linked_source() {
+  local source=$1 variable=$2 dev_package=$3 tree=$4 version linux_version
+  version=${!variable}
+  linux_version="$(dpkg-query -W -f='${Version}' "$dev_package" 2>/dev/null || true)"
+  if [ -n "$linux_version" ] && [ "$linux_version" != "$version" ]; then
+    echo "${0##*/}: the Linux build links $dev_package $linux_version, the cross builds compile" \
+         "$version: set $variable in scripts/lib.sh to $linux_version" >&2
     return 1
   fi
-  fetch_source_package libspng "$spng_source_version" "$1"
+  fetch_source_package "$source" "$version" "$tree"
 }
+
+# fetch_spng_source TREE, fetch_utf8proc_source TREE: libspng's and
+# utf8proc's source packages into TREE, as fetch_linked_source.
+fetch_spng_source() { fetch_linked_source libspng spng_source_version libspng-dev "$1"; }
+fetch_utf8proc_source() { fetch_linked_source utf8proc utf8proc_source_version libutf8proc-dev "$1"; }
 
 # ---------------------------------------------------------------- Wine
 # wine_environment BUILD_DIR: exports Wine's settings for running the

@@ -29,6 +29,7 @@ struct DirectorySearch {
 // The next match's name, false when there is none.
 [[nodiscard]] bool next_match(DirectorySearch& search, std::string& name);
 
-// Glob matching: "*" any run of characters, "?" one character; letters a-z
-// match without regard to case.
+// Glob matching: "*" any run of characters, "?" one character (one UTF-8
+// sequence, or one byte that begins none); letters match without regard to
+// case, by Unicode's simple case folding.
 [[nodiscard]] bool name_matches(const std::string& pattern, const std::string& name);

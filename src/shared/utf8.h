@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
 // SPDX-License-Identifier: MIT
 
-// UTF-8 in names and keys: how many bytes one character takes.
+// UTF-8 in names and keys: how many bytes one character takes, and which
+// character it is.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The length of the UTF-8 sequence a lead byte begins, 2 to 4; 1 for a byte
@@ -33,4 +35,15 @@
     for (std::size_t i = 2; i < length; ++i)
         if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 1;
     return length;
+}
+
+// The code point of the valid sequence of `length` bytes (character_length)
+// that starts at `at`.
+[[nodiscard]] inline std::uint32_t code_point(const std::string& text, std::size_t at, std::size_t length) {
+    auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + i])); };
+    if (length == 1) return byte(0);
+    // The lead keeps 7 - length bits, each continuation byte 6.
+    std::uint32_t value = byte(0) & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) value = value << 6 | (byte(i) & 0x3Fu);
+    return value;
 }

@@ -84,6 +84,38 @@ TEST(UnicodeNames, QuestionMarkMatchesOneCharacter) {
     }
 }
 
+// Letters beyond a-z match without regard to case on every build, by one
+// table: Latin, Greek (where capital sigma stands for the final form too)
+// and Cyrillic. The messages still upper-case a-z alone, and the output's
+// extension follows the ASCII letters of the name found.
+TEST(UnicodeNames, LettersMatchWithoutRegardToCase) {
+    const std::string latin = "B\xC3\xBC" "cher";                           // Bücher
+    const std::string greek = "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82";  // λόγος
+    struct {
+        std::string pattern;
+        std::string output;  // empty when nothing matches
+        std::string shown;   // the message line of the conversion
+    } cases[] = {
+        {"B\xC3\x9C" "CHER.ART", latin + ".wpg", "B\xC3\xBC" "CHER.ART to B\xC3\xBC" "CHER.WPG\n"},  // BÜCHER.ART
+        {"*\xC3\x9C*.ART", latin + ".wpg", "B\xC3\xBC" "CHER.ART to B\xC3\xBC" "CHER.WPG\n"},        // *Ü*.ART
+        {"\xCE\x9B\xCE\x8C\xCE\x93\xCE\x9F\xCE\xA3.ART", greek + ".WPG", greek + ".ART to " + greek + ".WPG\n"},  // ΛΌΓΟΣ
+        {"\xD0\xBA\xD0\x90\xD0\xA0\xD0\xA2\xD0\x98\xD0\x9D\xD0\x9A\xD0\x90.art", cyrillic_stem + ".WPG",  // кАРТИНКА
+         cyrillic_stem + ".ART to " + cyrillic_stem + ".WPG\n"},
+        {"BUCHER.ART", "", ""},  // no letter loses its marks
+    };
+    for (const auto& c : cases) {
+        TempDir d;
+        for (const std::string& stem : {latin, greek, cyrillic_stem}) write_file(d / (stem + ".art"), sample("sample_plain.art"));
+        RunResult r = run_guarded(d.path, {c.pattern});
+        EXPECT_EQ(r.status, 0) << c.pattern;
+        EXPECT_EQ(r.err, "") << c.pattern;
+        EXPECT_NE(r.out.find(conversions_completed(c.output.empty() ? 0 : 1)), std::string::npos) << c.pattern << "\n" << r.out;
+        if (c.output.empty()) continue;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.pattern << "\n" << r.out;
+        EXPECT_TRUE(file_exists(d / c.output)) << c.output;
+    }
+}
+
 // A terminal that shows what a command writes: a detached tmux session of its
 // own, 120 columns wide, whose screen is read back as text.
 class TerminalScreen {

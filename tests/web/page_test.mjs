@@ -440,10 +440,11 @@ async function checkLicences(session, label) {
   check(`${label}: LICENSE.txt is the repository's LICENSE`,
         fs.existsSync(licence) && sameBytes(fs.readFileSync(licence), fs.readFileSync(path.join(root, 'LICENSE'))));
   const notices = fs.readFileSync(path.join(site, 'THIRD-PARTY-NOTICES.txt'), 'utf8');
-  const owed = ['From Debian source package: libspng ', 'From Debian source package: zlib ',
-                'From Debian package: emscripten ', 'From npm package: fflate '];
+  const owed = ['From Debian source package: libspng ', 'From Debian source package: utf8proc ',
+                'From Debian source package: zlib ', 'From Debian package: emscripten ',
+                'From npm package: fflate '];
   const absent = owed.filter((line) => !notices.includes(line));
-  check(`${label}: THIRD-PARTY-NOTICES.txt has libspng, zlib, Emscripten's runtime and fflate`,
+  check(`${label}: THIRD-PARTY-NOTICES.txt has libspng, utf8proc, zlib, Emscripten's runtime and fflate`,
         absent.length === 0, absent.join('; '));
 }
 
