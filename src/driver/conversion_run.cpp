@@ -68,10 +68,12 @@ bool settled(const DirectoryStamp& stamp) {
 }
 
 // The picture files of one directory as the guard knows them: their
-// identities, sorted, or the number of a listing that failed; and when the
-// directory's entries had last changed as the listing began.
+// identities, sorted, and whether those are all of them: not when the
+// listing failed, nor when it holds a picture the system cannot be given
+// the name of; and when the directory's entries had last changed as the
+// listing began.
 struct KnownPictures {
-    int listing_failure = 0;
+    bool complete = true;
     std::vector<FileIdentity> identities;
     bool stamped = false;
     DirectoryStamp stamp;
@@ -86,18 +88,21 @@ void list_pictures(const std::string& directory, KnownPictures& pictures) {
     pictures = KnownPictures{};
     pictures.stamped = directory_stamp(directory, pictures.stamp);
     std::vector<DirectoryEntry> entries;
-    pictures.listing_failure = list_directory(directory, entries);
+    pictures.complete = list_directory(directory, entries) == 0;
     FileIdentity identity;
-    for (const DirectoryEntry& entry : entries)
-        if (names_a_picture(entry.name) && identity_of(entry_path(directory, entry.name), identity))
-            pictures.identities.push_back(identity);
+    for (const DirectoryEntry& entry : entries) {
+        if (!names_a_picture(entry.name)) continue;
+        if (!entry.reachable) pictures.complete = false;
+        else if (identity_of(entry_path(directory, entry.name), identity)) pictures.identities.push_back(identity);
+    }
     std::sort(pictures.identities.begin(), pictures.identities.end());
 }
 
 // True when the listing holds the file, or cannot vouch for any: a
-// directory that cannot be listed, and the guard never fails open.
+// directory whose pictures are not all known, and the guard never fails
+// open.
 bool listing_holds(const KnownPictures& pictures, const FileIdentity& target) {
-    return pictures.listing_failure != 0 ||
+    return !pictures.complete ||
            std::binary_search(pictures.identities.begin(), pictures.identities.end(), target);
 }
 
@@ -209,14 +214,14 @@ Failure open_judged_output(RunState& run, std::FILE* in, const MatchNames& names
 }
 
 // One match, from its name to the closed files.
-Failure convert_match(RunState& run, const MatchNames& names, const std::string& match) {
+Failure convert_match(RunState& run, const MatchNames& names, const SearchMatch& match) {
     const Settings& settings = run.settings;
-    if (holds_separator(match)) return skipped(ERR_UNUSABLE_NAME, UNUSABLE_NAME, ShownName::Input);
+    if (!match.usable) return skipped(ERR_UNUSABLE_NAME, UNUSABLE_NAME, ShownName::Input);
     if (!names_a_picture(names.input)) return SKIPPED_SILENTLY;
     const std::string extension = to_lower_ascii(file_extension(names.input));
     const NamedKind named = extension == "art" ? NamedKind::Art : extension == "pub" ? NamedKind::Pub : NamedKind::Mac;
 
-    std::FILE* in = open_stream(entry_path(system_path(names.search_directory), match), "rb");
+    std::FILE* in = open_stream(entry_path(system_path(names.search_directory), match.name), "rb");
     if (!in) return fatal(errno, CANT_USE, ShownName::Input);
     Picture picture;
     if (Failure f = read_picture_header(in, named, settings.x_density, settings.y_density, picture))
@@ -383,9 +388,9 @@ int run_conversions(const Settings& settings) {
         if (int listing = start_search(settings.input_name, search))
             return report_failure(fatal(static_cast<Status>(listing), CANT_SEARCH, ShownName::Input),
                                   {to_upper_ascii(settings.input_name), ""});
-        std::string match;
+        SearchMatch match;
         while (next_match(search, match)) {
-            const MatchNames names = name_match(run, match);
+            const MatchNames names = name_match(run, match.name);
             const Failure failure = convert_match(run, names, match);
             if (int status = report_failure(failure, names.shown)) return status;
         }

@@ -105,7 +105,7 @@ static bool looks_like_picture(const std::string& entry_name) {
     return dot != std::string::npos && is_picture_extension(entry_name.substr(dot + 1, 3));
 }
 
-bool holds_separator(const std::string& entry_name) {
+static bool holds_separator(const std::string& entry_name) {
     return entry_name.find_first_of("\\:") != std::string::npos;
 }
 
@@ -122,19 +122,21 @@ int start_search(const std::string& pattern, DirectorySearch& search) {
         if (name[0] == '.' && !pattern_is_hidden) continue;
         // Such a name cannot be used; only one that looks like a picture is
         // kept, for the run to say so.
-        if (holds_separator(name) && !looks_like_picture(name)) continue;
+        const bool usable = entry.reachable && !holds_separator(name);
+        if (!usable && !looks_like_picture(name)) continue;
         if (!name_matches(node, name)) continue;
         // The listing's own type saves a look for the common case.
         const bool regular = entry.type == EntryType::Regular ||
                              (entry.type == EntryType::Unsure && is_regular_file(entry_path(directory, name)));
-        if (regular) search.matches.push_back(std::move(entry.name));
+        if (regular) search.matches.push_back({std::move(entry.name), usable});
     }
-    std::sort(search.matches.begin(), search.matches.end());
+    std::sort(search.matches.begin(), search.matches.end(),
+              [](const SearchMatch& a, const SearchMatch& b) { return a.name < b.name; });
     return 0;
 }
 
-bool next_match(DirectorySearch& search, std::string& name) {
+bool next_match(DirectorySearch& search, SearchMatch& match) {
     if (search.next >= search.matches.size()) return false;
-    name = search.matches[search.next++];
+    match = search.matches[search.next++];
     return true;
 }

@@ -9,25 +9,29 @@
 #include <string>
 #include <vector>
 
+// A match, and whether its name can be used: not when it holds "\" or ":",
+// which the DOS-style naming would take apart into a directory and another
+// file, nor when the system cannot be given it.
+struct SearchMatch {
+    std::string name;
+    bool usable = true;
+};
+
 struct DirectorySearch {
-    std::vector<std::string> matches;  // names in ascending byte order
+    std::vector<SearchMatch> matches;  // in ascending byte order of their names
     std::size_t next = 0;
 };
 
 // Lists the directory part of `pattern` ("\" read as "/", empty meaning the
 // current directory) and keeps the regular files whose names match its last
-// component. A name holding "\" or ":" is kept only when it looks like a
-// picture (see holds_separator), so that it can be reported. Returns 0, also
-// when nothing matches or the directory does not exist, or the system's
-// number when the directory cannot be listed.
+// component. A name that cannot be used is kept only when it looks like a
+// picture, so that it can be reported. Returns 0, also when nothing matches
+// or the directory does not exist, or the system's number when the
+// directory cannot be listed.
 [[nodiscard]] int start_search(const std::string& pattern, DirectorySearch& search);
 
-// True for a directory entry whose name holds "\" or ":": the DOS-style
-// naming would take it apart into a directory and another file.
-[[nodiscard]] bool holds_separator(const std::string& entry_name);
-
-// The next match's name, false when there is none.
-[[nodiscard]] bool next_match(DirectorySearch& search, std::string& name);
+// The next match, false when there is none.
+[[nodiscard]] bool next_match(DirectorySearch& search, SearchMatch& match);
 
 // Glob matching: "*" any run of characters, "?" one character (one UTF-8
 // sequence, or one byte that begins none); letters match without regard to

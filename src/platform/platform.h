@@ -159,14 +159,19 @@ enum class EntryType { Regular, Other, Unsure };
 struct DirectoryEntry {
     std::string name;
     EntryType type = EntryType::Unsure;
+    // False for a name that no call of the system can be given, so that the
+    // file is listed but cannot be opened: under Node, a name that is not
+    // UTF-8. The type of such an entry is always known.
+    bool reachable = true;
 };
 
 // True for a regular file, symbolic links followed.
 [[nodiscard]] bool is_regular_file(const std::string& path);
 
 // Every entry of `directory` ("" for the current one) but "." and "..", in
-// the system's order. Returns 0, or the system's number when the directory
-// cannot be listed (ENOENT when it does not exist), also part-way through.
+// the system's order, the unreachable ones too. Returns 0, or the system's
+// number when the directory cannot be listed (ENOENT when it does not
+// exist), also part-way through.
 [[nodiscard]] int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries);
 
 // The length in bytes of the file an input stream reads, told by seeking

@@ -3,9 +3,12 @@
 
 // Names that each system treats in its own way: letters beyond ASCII, which
 // must convert and show as UTF-8 on both builds, on a terminal's screen as in
-// redirected bytes, and the Windows traps (the system's wildcards, which also
+// redirected bytes; names that are not UTF-8, which Node cannot open; and the
+// Windows traps (the system's wildcards, which also
 // match 8.3 short names and names without a dot; a trailing dot, which
 // Windows drops; drive letters).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -114,6 +117,44 @@ TEST(UnicodeNames, LettersMatchWithoutRegardToCase) {
         EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.pattern << "\n" << r.out;
         EXPECT_TRUE(file_exists(d / c.output)) << c.output;
     }
+}
+
+// A name in Latin-1 (B\xFC is "Bü"): a Linux build opens it as listed; the
+// Node build cannot give it to Node, which takes names as UTF-8 strings, and
+// reports it where it would convert it. Either way it hides no other file.
+TEST(NamesOutsideUtf8, HideNoOtherFileAndAreReportedWhereTheyCannotBeOpened) {
+    SKIP_WHERE_NOT_APPLICABLE();
+    const bool opens_them = !testing_node_build();
+    TempDir d;
+    write_file(d / "P.ART", sample("sample_plain.art"));
+    write_file(d / "B\xFC" "cher.txt", sample("sample_plain.art"));
+    for (const char* pattern : {"P.ART", "*.*"}) {
+        SCOPED_TRACE(pattern);
+        RunResult r = run_guarded(d.path, {pattern});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("P.ART to P.WPG\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(conversions_completed(1)), std::string::npos) << r.out;
+    }
+
+    const std::string picture = "b\xFC" "ld.art";
+    write_file(d / picture, sample("sample_plain.art"));
+    RunResult all = run_guarded(d.path, {"*.art"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.err, opens_them ? "" : "Error #8106: Name can't be used: B\xFC" "LD.ART\n");
+    EXPECT_NE(all.out.find("P.ART to P.WPG\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(conversions_completed(opens_them ? 2 : 1)), std::string::npos) << all.out;
+    EXPECT_EQ(file_exists(d / "b\xFC" "ld.wpg"), opens_them);
+
+    // The guard against writing over a picture through a second link knows
+    // the pictures of the directory, this one too.
+    ASSERT_EQ(link((d / picture).c_str(), (d / "OUT.WPG").c_str()), 0);
+    const Snapshot before = snapshot(d.path);
+    RunResult linked = run_guarded(d.path, {"P.ART", "OUT.WPG"});
+    EXPECT_EQ(linked.status, 0);
+    EXPECT_EQ(linked.err, "Error #8105: Output would replace a picture: OUT.WPG\n");
+    EXPECT_NE(linked.out.find(conversions_completed(0)), std::string::npos) << linked.out;
+    expect_unchanged(d.path, before);
 }
 
 // A terminal that shows what a command writes: a detached tmux session of its
