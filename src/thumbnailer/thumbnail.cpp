@@ -16,12 +16,19 @@
 #include "platform/platform.h"
 #include "readers/art_reader.h"
 #include "readers/mac_reader.h"
+#include "shared/byte_order.h"
 #include "writers/png_stream.h"
 #include "writers/writer_kit.h"
 
 namespace {
 
 constexpr std::uint8_t LARGEST_MACPAINT_VERSION = 3;
+// A packed ART picture's densities (offsets 2 and 4) tell it by content
+// alone: the quiet 16-bit sound that also begins FF FF (the sample -1) goes
+// on with words below 32, or with 65280 and up.
+constexpr std::uint16_t LEAST_PACKED_DENSITY = 32;
+constexpr std::uint16_t MOST_PACKED_DENSITY = 2047;
+constexpr std::size_t PACKED_DENSITIES_END = 6;
 constexpr int THUMBNAIL_LEVEL = 6;
 
 // The whole of what follows the last "." of the last path component.
@@ -32,19 +39,30 @@ std::string extension_of(const std::string& path) {
 }
 
 // The kind the first bytes of a file (up to 128) and its name tell;
-// false when neither tells one this reads.
+// false when neither tells one this reads. The content decides wherever
+// it can; the name only for the kinds content cannot tell, and for packed
+// ART outside the densities that identify it: a name ending in .art for
+// ART, .mac or .pntg (the desktop's MacPaint name) for a bare MacPaint file.
 bool kind_of(const std::uint8_t* head, std::size_t got, long file_length, const std::string& path,
              NamedKind& kind) {
     if (got < 2) return false;
-    if (head[0] == 0xFF && head[1] == 0xFF) return kind = NamedKind::Art, true;
+    const std::string extension = extension_of(path);
+    const bool art_name = extension == "art";
+    const bool macpaint_name = extension == "mac" || extension == "pntg";
+    auto is_density = [&](std::size_t at) {
+        const std::uint16_t density = get_le16(head + at);
+        return density >= LEAST_PACKED_DENSITY && density <= MOST_PACKED_DENSITY;
+    };
+    if (head[0] == 0xFF && head[1] == 0xFF &&
+        (art_name || (got >= PACKED_DENSITIES_END && is_density(2) && is_density(4))))
+        return kind = NamedKind::Art, true;
     if (head[0] == 0xAA && head[1] == 0xAA) return kind = NamedKind::Pub, true;
     if (got == MACBINARY_HEADER_SIZE && file_length >= 0 &&
         is_macbinary(head, static_cast<std::int32_t>(file_length)))
         return kind = NamedKind::Mac, true;
-    const std::string extension = extension_of(path);
-    if (extension == "art" && head[0] == 0x00 && head[1] == 0x00) return kind = NamedKind::Art, true;
+    if (art_name && head[0] == 0x00 && head[1] == 0x00) return kind = NamedKind::Art, true;
     // A bare MacPaint file begins with its version number, a 32-bit word.
-    if (extension == "mac" && got >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 0 &&
+    if (macpaint_name && got >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 0 &&
         head[3] <= LARGEST_MACPAINT_VERSION)
         return kind = NamedKind::Mac, true;
     return false;

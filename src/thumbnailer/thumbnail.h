@@ -16,9 +16,10 @@
 enum class Recognition { Picture, CannotOpen, NotAPicture, Damaged, TooShort };
 
 // Opens `path` and reads the header of the picture it holds: a packed ART
-// (FF FF), a PUB page (AA AA) or a MacBinary MacPaint file by their first
-// bytes, whatever the name; then a plain ART (00 00) for a name ending in
-// .art, and a bare MacPaint file (version 0 to 3) for one ending in .mac.
+// (FF FF and densities of 32 to 2047), a PUB page (AA AA) or a MacBinary
+// MacPaint file by their first bytes, whatever the name; then any ART (FF FF
+// or 00 00) for a name ending in .art, and a bare MacPaint file (version 0
+// to 3) for one ending in .mac or .pntg.
 // A file too short for the lines its header declares (declared_rows_fit)
 // is refused, so the work of a thumbnail is bounded by the file's length.
 // The picture's stream stays open on success.

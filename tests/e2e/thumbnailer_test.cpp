@@ -16,13 +16,9 @@
 
 #include "support/fault_support.h"
 #include "support/process.h"
+#include "support/program_under_test.h"
 
 namespace {
-
-std::string thumbnailer() {
-    if (const char* p = std::getenv("PIXSHIFT_THUMBNAILER")) return p;
-    return PIXSHIFT_THUMBNAILER_BINARY;
-}
 
 RunResult make_thumbnail(const std::string& cwd, int size, const std::string& input, const std::string& output) {
     return run_process({thumbnailer(), "-s", std::to_string(size), input, output}, cwd);

@@ -58,6 +58,11 @@ bool ends_with(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
+std::string thumbnailer() {
+    if (const char* p = std::getenv("PIXSHIFT_THUMBNAILER")) return p;
+    return PIXSHIFT_THUMBNAILER_BINARY;
+}
+
 std::vector<std::string> program_command() {
     const char* command = std::getenv("PIXSHIFT_COMMAND");
     if (!command || !*command) return {pixshift_binary()};

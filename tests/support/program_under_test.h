@@ -17,6 +17,9 @@
 std::vector<std::string> program_command();
 // The same for /bin/sh, each word quoted.
 std::string program_for_shell();
+// The desktop's thumbnailer under test: PIXSHIFT_THUMBNAILER, or the
+// build's own.
+std::string thumbnailer();
 // True when the program under test is a Windows build (an .exe).
 bool testing_windows_build();
 // True when it is the WebAssembly build for Node (a .js).
