@@ -39,16 +39,17 @@ int main(int argc, char** argv) {
     std::size_t row_bytes = (info.width + 7u) / 8u;
     row_bytes += row_bytes % 2;
     std::vector<std::uint8_t> line(row_bytes);
-    Status s = gif::write_header(info, 0, out);
+    gif::State writer;
+    Status s = gif::write_header(writer, info, 0, out);
     for (unsigned y = 0; s == 0 && y < info.height; ++y) {
         if (std::fread(line.data(), 1, row_bytes, in) != row_bytes) {
             std::fprintf(stderr, "short read\n");
             return 1;
         }
         const RowPosition position = y == 0 ? First : (y + 1 == info.height ? Last : Middle);
-        s = gif::write_image_data(info, 0, line.data(), position, 1, 0, out);
+        s = gif::write_image_data(writer, info, 0, line.data(), position, 1, 0, out);
     }
-    if (s == 0) s = gif::write_trailer(info, 0, out);
+    if (s == 0) s = gif::write_trailer(writer, info, 0, out);
     if (s != 0 || std::fclose(out) != 0) {
         std::fprintf(stderr, "write failed: %u\n", s);
         return 1;

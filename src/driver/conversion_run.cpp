@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "readers/art_reader.h"
 #include "readers/mac_reader.h"
+#include "writers/writer_context.h"
 
 namespace {
 
@@ -339,16 +340,19 @@ bool read_picture_row(const PictureSource& source, std::uint8_t* row) {
 Failure convert_picture(const ImageInfo& info, const PictureSource& source, const OutputFormat& format,
                         bool reverse_video, std::int16_t option_number, std::FILE* out, std::uint8_t* row,
                         const Announce& announce) {
-    if (Status s = format.write_header(info, option_number, out)) return fatal(s, CANT_WRITE_HEADER, ShownName::Output);
+    WriterContext context;
+    if (Status s = format.write_header(context, info, option_number, out))
+        return fatal(s, CANT_WRITE_HEADER, ShownName::Output);
     if (announce) announce(info);
     int reverse = reverse_video ? 1 : 0;
     for (unsigned line = 0; line < info.height; ++line) {
         if (!read_picture_row(source, row)) return fatal(read_failure_status(), CANT_READ_IMAGE_DATA, ShownName::Input);
         RowPosition position = line == 0 ? First : (line + 1 == info.height ? Last : Middle);
-        if (Status s = format.write_image_data(info, reverse, row, position, 1, option_number, out))
+        if (Status s = format.write_image_data(context, info, reverse, row, position, 1, option_number, out))
             return fatal(s, CANT_WRITE_IMAGE_DATA, ShownName::Output);
     }
-    if (Status s = format.write_trailer(info, option_number, out)) return fatal(s, CANT_WRITE_TRAILER, ShownName::Output);
+    if (Status s = format.write_trailer(context, info, option_number, out))
+        return fatal(s, CANT_WRITE_TRAILER, ShownName::Output);
     return {};
 }
 

@@ -67,8 +67,9 @@ enum class NamedKind { Art, Mac, Pub };
 // Called once a picture's header is written, for its report.
 using Announce = std::function<void(const ImageInfo& info)>;
 
-// Drives one writer over a whole picture: write_header, every line read into
-// `row` and passed to write_image_data, then write_trailer. `announce`, when
+// Drives one writer over a whole picture, through a writer context of its
+// own: write_header, every line read into `row` and passed to
+// write_image_data, then write_trailer. `announce`, when
 // given, is called once the header is written. Stops at the first failure.
 [[nodiscard]] Failure convert_picture(const ImageInfo& info, const PictureSource& source,
                                       const OutputFormat& format, bool reverse_video,

@@ -49,12 +49,17 @@ inline constexpr Status ERR_UNUSABLE_NAME = 8106;
 inline constexpr Status ERR_NO_LINES = 8107;  // a format that cannot hold a picture without lines
 inline constexpr Status ERR_REPLACES_OUTPUT = 8108;  // an output this run wrote, reached by another name
 
-// The three operations every writer provides.
-using WriteHeaderFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);
-using WriteImageDataFn = Status (*)(ImageInfo info, int reverse, const std::uint8_t* lines,
+// What a picture's writer keeps from write_header to write_trailer
+// (writers/writer_context.h); the caller owns it.
+struct WriterContext;
+
+// The three operations every writer provides, each given the context of the
+// picture it writes.
+using WriteHeaderFn = Status (*)(WriterContext& context, ImageInfo info, std::int16_t option, std::FILE* out);
+using WriteImageDataFn = Status (*)(WriterContext& context, ImageInfo info, int reverse, const std::uint8_t* lines,
                                     RowPosition position, std::uint16_t line_count,
                                     std::int16_t option, std::FILE* out);
-using WriteTrailerFn = Status (*)(ImageInfo info, std::int16_t option, std::FILE* out);
+using WriteTrailerFn = Status (*)(WriterContext& context, ImageInfo info, std::int16_t option, std::FILE* out);
 
 struct OutputFormat {
     const char* extension;  // three lower-case letters; "" for row 0

@@ -39,11 +39,10 @@
 #include "writers/gif.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "shared/byte_order.h"
-#include "writers/lzw.h"
 #include "writers/writer_kit.h"
 
 namespace gif {
@@ -51,7 +50,6 @@ namespace gif {
 namespace {
 
 constexpr std::uint8_t MIN_CODE_SIZE = 2;
-constexpr unsigned SUB_BLOCK_BYTES = 255;
 constexpr std::uint8_t BLOCK_TERMINATOR = 0x00;
 constexpr std::uint8_t TRAILER = 0x3B;
 
@@ -60,29 +58,6 @@ constexpr std::uint8_t TRAILER = 0x3B;
 // stream ends when the last row's pixels run out, not by its mode.
 static_assert(First == lzw::MODE_START && Middle == lzw::MODE_CONTINUE && Last > lzw::MODE_START,
               "row positions are the encoder's modes");
-
-// What the writer keeps from the first row of a picture to its last, and
-// the rows of the current call with the position in the one being coded.
-struct WriterState {
-    std::FILE* out = nullptr;
-    std::uint8_t sub_block[SUB_BLOCK_BYTES] = {};
-    unsigned fill = 0;                   // bytes waiting in sub_block between calls, below 255
-    Status sink_failure = 0;             // first failed sub-block write, kept for the row
-    unsigned width = 0;
-    std::uint16_t line_bytes = 0;
-    unsigned rows_left = 0;              // rows of the picture not yet taken
-    std::size_t line_stride = 0;
-    std::uint8_t* working_row = nullptr; // private copy of the row being coded
-    // Set by each call:
-    const std::uint8_t* next_row = nullptr;   // next line in the driver's buffer
-    unsigned rows_of_call = 0;                // lines of this call not yet taken
-    ImageInfo info;                           // with reverse, the polarity of each row taken
-    int reverse = 0;
-    const std::uint8_t* next_byte = nullptr;  // first byte of the working row not yet taken
-    unsigned pixels_left = 0;                 // pixels of the row not yet taken
-};
-
-WriterState writer;
 
 // Up to 64 pixels at hand, the very next in bit 63, so that a pixel costs a
 // shift and a count. As next_word's result, `count` is negative (end or
@@ -95,7 +70,7 @@ struct PixelWord {
 // Sends the full sub-block, count byte first. A failure is kept for the row
 // and later blocks are dropped; the caller empties the buffer either way, so
 // it is never written beyond.
-[[gnu::noinline, gnu::cold]] void write_full_sub_block() {
+[[gnu::noinline, gnu::cold]] void write_full_sub_block(State& writer) {
     if (writer.sink_failure != 0) return;
     Status s = write_byte(SUB_BLOCK_BYTES, writer.out);
     if (s == 0) s = write_block(writer.sub_block, SUB_BLOCK_BYTES, writer.out);
@@ -105,10 +80,10 @@ struct PixelWord {
 // The encoder's byte sink: gathers the code stream into sub-blocks and sends
 // each as soon as it is full. The fill count is a local of the call, so that
 // it stays in a register while the encoder runs.
-inline void gif_put_byte(unsigned& fill, std::uint8_t byte) {
+inline void gif_put_byte(State& writer, unsigned& fill, std::uint8_t byte) {
     writer.sub_block[fill++] = byte;
     if (fill == SUB_BLOCK_BYTES) {
-        write_full_sub_block();
+        write_full_sub_block(writer);
         fill = 0;
     }
 }
@@ -117,12 +92,12 @@ inline void gif_put_byte(unsigned& fill, std::uint8_t byte) {
 // made white-set there (index 1 is white), so the driver's buffer stays as it
 // was. Returns 0, or the source's end or pause value when there is no line
 // to take.
-int take_next_row() {
+int take_next_row(State& writer) {
     if (writer.rows_left == 0) return lzw::SOURCE_END;
     if (writer.rows_of_call == 0) return lzw::SOURCE_PAUSE;
     --writer.rows_of_call;
     --writer.rows_left;
-    std::uint8_t* row = writer.working_row;
+    std::uint8_t* row = writer.working_row.get();
     copy_white_set(row, writer.next_row, writer.line_bytes, writer.info, writer.reverse);
     writer.next_row += writer.line_stride;
     writer.next_byte = row;
@@ -142,9 +117,9 @@ int take_next_row() {
 // reference_coders_test.cpp holds it to that pixel-by-pixel feed at widths
 // 1, 2 and 2041, gif_test.cpp to exactly `width` pixels a row, and
 // formats_e2e_test.cpp has outside decoders read every layout back.
-[[gnu::noinline]] PixelWord next_word() {
+[[gnu::noinline]] PixelWord next_word(State& writer) {
     if (writer.pixels_left == 0) {
-        const int taken = take_next_row();
+        const int taken = take_next_row(writer);
         if (taken != 0) return PixelWord{0, taken};
     }
     std::uint64_t bits = 0;
@@ -165,9 +140,9 @@ int take_next_row() {
 
 // The encoder's pixel source: the next pixel (1 for a set bit), or the end
 // of the picture, or a pause when this call's lines are used up.
-inline int gif_next_pixel(PixelWord& at_hand) {
+inline int gif_next_pixel(State& writer, PixelWord& at_hand) {
     if (at_hand.count == 0) {
-        const PixelWord next = next_word();
+        const PixelWord next = next_word(writer);
         if (next.count < 0) return next.count;
         at_hand = next;
     }
@@ -178,7 +153,7 @@ inline int gif_next_pixel(PixelWord& at_hand) {
 }
 
 // First row: the minimum code size, then a fresh state for the picture.
-[[nodiscard]] Status start_picture(const ImageInfo& info, std::FILE* out) {
+[[nodiscard]] Status start_picture(State& writer, const ImageInfo& info, std::FILE* out) {
     if (Status s = write_byte(MIN_CODE_SIZE, out)) return s;
     writer.fill = 0;
     writer.sink_failure = 0;
@@ -188,23 +163,20 @@ inline int gif_next_pixel(PixelWord& at_hand) {
     writer.rows_left = info.height;
     writer.pixels_left = 0;
     writer.line_stride = line_stride(info, writer.line_bytes);
-    std::free(writer.working_row);  // left over only by a picture abandoned on a failure
-    writer.working_row = writer.line_bytes != 0
-                             ? static_cast<std::uint8_t*>(std::malloc(writer.line_bytes))
-                             : nullptr;
+    writer.working_row.reset();  // left over only by a picture abandoned on a failure
+    if (writer.line_bytes != 0) writer.working_row.reset(new (std::nothrow) std::uint8_t[writer.line_bytes]);
     return writer.working_row != nullptr ? 0 : ERR_NO_MEMORY;
 }
 
 // Last row: the partial sub-block, if any, and the block terminator.
-[[nodiscard]] Status finish_picture(std::FILE* out) {
+[[nodiscard]] Status finish_picture(State& writer, std::FILE* out) {
     if (writer.fill > 0) {
         if (Status s = write_byte(static_cast<std::uint8_t>(writer.fill), out)) return s;
         if (Status s = write_block(writer.sub_block, writer.fill, out)) return s;
         writer.fill = 0;
     }
     if (Status s = write_byte(BLOCK_TERMINATOR, out)) return s;
-    std::free(writer.working_row);
-    writer.working_row = nullptr;
+    writer.working_row.reset();
     return 0;
 }
 
@@ -212,7 +184,7 @@ inline int gif_next_pixel(PixelWord& at_hand) {
 
 // Writes the signature, the screen descriptor with its colour table and the
 // image descriptor: bytes 0 to 28.
-Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
+Status write_header(State& /*writer*/, ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
     static const std::uint8_t signature[6] = {'G', 'I', 'F', '8', '7', 'a'};
     std::uint8_t screen[13] = {0, 0, 0, 0, 0x80, 0, 0, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF};
     put_le16s(screen, {info.width, info.height});
@@ -226,11 +198,11 @@ Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
 // Codes the `line_count` lines at `lines`. The first row of the picture
 // starts the code stream, the last one ends it and writes the rest of the
 // data; a one-row picture does both in its only call.
-Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+Status write_image_data(State& writer, ImageInfo info, int reverse, const std::uint8_t* lines,
                         RowPosition position, std::uint16_t line_count, std::int16_t /*option*/,
                         std::FILE* out) {
     if (position <= First) {
-        if (Status s = start_picture(info, out)) return s;
+        if (Status s = start_picture(writer, info, out)) return s;
     }
     writer.out = out;
     writer.next_row = lines;
@@ -241,16 +213,16 @@ Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
     unsigned fill = writer.fill;
     errno = 0;
     const std::int16_t coded = lzw::lzw_encode<2>(
-        MIN_CODE_SIZE, position, [&at_hand] { return gif_next_pixel(at_hand); },
-        [&fill](std::uint8_t byte) { gif_put_byte(fill, byte); });
+        writer.encoder, MIN_CODE_SIZE, position, [&writer, &at_hand] { return gif_next_pixel(writer, at_hand); },
+        [&writer, &fill](std::uint8_t byte) { gif_put_byte(writer, fill, byte); });
     writer.fill = fill;
     if (coded != 0) return write_failure_status();
     if (writer.sink_failure != 0) return writer.sink_failure;
     const bool last_row = position >= Last || (position <= First && info.height == 1);
-    return last_row ? finish_picture(out) : 0;
+    return last_row ? finish_picture(writer, out) : 0;
 }
 
-Status write_trailer(ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
+Status write_trailer(State& /*writer*/, ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
     return write_byte(TRAILER, out);
 }
 

@@ -21,8 +21,9 @@
 //
 // The string table is a first-child / next-sibling tree of 4096 entries of 5
 // bytes (20,480 bytes), obtained when a stream starts and released when it
-// ends. There is one encoder, detail::encoder: only one stream can be open at
-// a time, and a paused stream waits there for the call that continues it.
+// ends. A stream's state lives in an Encoder that the caller holds: a paused
+// stream waits there for the call that continues it, and any number of
+// encoders may be open at once, on any threads.
 //
 // The encoding loop is a template so that a caller's source and sink inline
 // into it. The function-pointer form is the same loop with the plain child
@@ -52,12 +53,15 @@ using PixelSource = int (*)();
 // Receives each byte of the code stream in order; its result is ignored.
 using ByteSink = int (*)(std::uint8_t byte);
 
-// Codes `source` into `sink` with the given minimum code size. Returns 0 when
-// the call ended at a pause or finished the stream, LZW_NO_MEMORY when the
-// table cannot be obtained (or a continuing call finds no open stream),
-// LZW_BAD_CODE_SIZE for a minimum code size outside 2..8. The writers use the
-// template below; this form is the plain reference that tests compare it with.
-[[nodiscard]] std::int16_t lzw_encode(int min_code_size, int mode, PixelSource source,
+struct Encoder;
+
+// Codes `source` into `sink` with the given minimum code size, in the stream
+// of `encoder`. Returns 0 when the call ended at a pause or finished the
+// stream, LZW_NO_MEMORY when the table cannot be obtained (or a continuing
+// call finds no open stream), LZW_BAD_CODE_SIZE for a minimum code size
+// outside 2..8. The writers use the template below; this form is the plain
+// reference that tests compare it with.
+[[nodiscard]] std::int16_t lzw_encode(Encoder& encoder, int min_code_size, int mode, PixelSource source,
                                       ByteSink sink);
 
 // The same with any callables `int source()` and `sink(std::uint8_t)`.
@@ -66,7 +70,8 @@ using ByteSink = int (*)(std::uint8_t byte);
 // search for one is a choice between them.
 inline constexpr unsigned ANY_PIXEL_VALUES = 256;
 template <unsigned PixelValues = ANY_PIXEL_VALUES, class Source, class Sink>
-[[nodiscard]] std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sink);
+[[nodiscard]] std::int16_t lzw_encode(Encoder& encoder, int min_code_size, int mode, Source&& source,
+                                      Sink&& sink);
 
 namespace detail {
 
@@ -85,10 +90,9 @@ struct StringTable {
 };
 static_assert(sizeof(StringTable) == 20480);
 
-// The state of the open stream. The one instance, `encoder`, holds it from a
-// call to the next; a call works on a copy in a local, so that the state can
-// live in registers whatever the source and sink do, and writes it back when
-// it pauses.
+// The state of the open stream. An Encoder holds it from a call to the next;
+// a call works on a copy in a local, so that the state can live in registers
+// whatever the source and sink do, and writes it back when it pauses.
 struct Coder {
     StringTable* table = nullptr;   // null while idle
     unsigned min_code_size = 0;
@@ -101,12 +105,26 @@ struct Coder {
     int pending = 0;                // bits waiting in it
 };
 
-extern Coder encoder;
+}  // namespace detail
+
+// One code stream from its start to its end, owned by the caller. Its table
+// is released when the stream ends, and by the destructor when a stream is
+// abandoned.
+struct Encoder {
+    detail::Coder coder;  // coder.table is null while idle
+
+    Encoder() = default;
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    ~Encoder();
+};
+
+namespace detail {
 
 // Obtains the table (keeping one already held); false when out of memory.
-[[nodiscard]] bool obtain_table();
+[[nodiscard]] bool obtain_table(Encoder& encoder);
 // Releases the table; the encoder is idle afterwards.
-void release_table();
+void release_table(Encoder& encoder);
 
 // Forgets every string: only the single-pixel roots stay, childless.
 inline void reset_table(Coder& c) {
@@ -228,7 +246,7 @@ inline unsigned pixel_mask(const Coder& c, unsigned pixel_values) {
 
 // Ends the stream: the last string, the end code, the pending bits.
 template <class Sink>
-inline void finish_stream(Coder& c, Sink& sink) {
+inline void finish_stream(Encoder& encoder, Coder& c, Sink& sink) {
     put_code(c, c.prefix, sink);
     // A decoder adds one more entry on reading that last code, and so reads
     // the end code at the width that entry calls for.
@@ -238,25 +256,25 @@ inline void finish_stream(Coder& c, Sink& sink) {
     }
     put_code(c, end_code(c), sink);
     flush_bits(c, sink);
-    release_table();
+    release_table(encoder);
 }
 
 }  // namespace detail
 
 template <unsigned PixelValues, class Source, class Sink>
-std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sink) {
+std::int16_t lzw_encode(Encoder& encoder, int min_code_size, int mode, Source&& source, Sink&& sink) {
     using namespace detail;
     if (mode <= MODE_START) {
-        if (!obtain_table()) return LZW_NO_MEMORY;
+        if (!obtain_table(encoder)) return LZW_NO_MEMORY;
         if (min_code_size < 2 || min_code_size > 8) {
-            release_table();
+            release_table(encoder);
             return LZW_BAD_CODE_SIZE;
         }
-    } else if (encoder.table == nullptr) {
+    } else if (encoder.coder.table == nullptr) {
         return LZW_NO_MEMORY;  // nothing to continue
     }
 
-    Coder c = encoder;
+    Coder c = encoder.coder;
     if (mode <= MODE_START) {
         c.min_code_size = static_cast<unsigned>(min_code_size);
         c.clear_code = 1u << c.min_code_size;
@@ -267,7 +285,7 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
         const int first = source();
         if (first < 0) {
             // Nothing to code: the clear code never leaves the accumulator.
-            release_table();
+            release_table(encoder);
             return 0;
         }
         c.prefix = static_cast<unsigned>(first) & pixel_mask(c, PixelValues);
@@ -289,10 +307,10 @@ std::int16_t lzw_encode(int min_code_size, int mode, Source&& source, Sink&& sin
         const int next = source();
         if (next < 0) {
             if (next == SOURCE_PAUSE) {
-                encoder = c;
+                encoder.coder = c;
                 return 0;
             }
-            finish_stream(c, sink);
+            finish_stream(encoder, c, sink);
             return 0;
         }
         const unsigned pixel = static_cast<unsigned>(next) & mask;

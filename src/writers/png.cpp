@@ -31,17 +31,15 @@
    give N = 0, and write_header fails with ERR_NO_MEMORY.
 
    State: the library's context (writers/png_stream.h) and one row buffer
-   live from write_header to write_trailer; a failure releases them in the
-   call that failed, and write_header releases whatever a failed picture
-   left. The memory the library allocates is kept for the next picture
-   (writers/png_stream.cpp). */
+   live in the caller's png::State from write_header to write_trailer; a
+   failure releases them in the call that failed, and write_header releases
+   whatever a failed picture left. The memory the library allocates is kept
+   for the thread's next picture (writers/png_stream.cpp). */
 
 #include "writers/png.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <new>
 
-#include "writers/png_stream.h"
 #include "writers/writer_kit.h"
 
 namespace png {
@@ -49,25 +47,15 @@ namespace {
 
 constexpr int DEFAULT_LEVEL = 6;
 
-// One picture at a time, as the run converts them.
-struct Encoder {
-    Stream stream;
-    std::uint8_t* row = nullptr;  // the line as the file stores it
-    std::uint16_t bytes = 0;
-};
-
-Encoder encoder;
-
-void release_picture() {
-    release(encoder.stream);
-    std::free(encoder.row);
-    encoder.row = nullptr;
-    encoder.bytes = 0;
+void release_picture(State& state) {
+    release(state.stream);
+    state.row.reset();
+    state.bytes = 0;
 }
 
 // A failed step gives the picture up.
-Status given_up_on(Status s) {
-    if (s) release_picture();
+Status given_up_on(State& state, Status s) {
+    if (s) release_picture(state);
     return s;
 }
 
@@ -77,14 +65,14 @@ int compression_level(std::int16_t option) { return option >= 1 && option <= 9 ?
 
 }  // namespace
 
-Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
-    release_picture();
+Status write_header(State& state, ImageInfo info, std::int16_t option, std::FILE* out) {
+    release_picture(state);
     if (info.height == 0) return ERR_NO_LINES;
-    encoder.bytes = line_bytes(info.width);
-    if (encoder.bytes == 0) return ERR_NO_MEMORY;
-    encoder.row = static_cast<std::uint8_t*>(std::malloc(encoder.bytes));
-    if (!encoder.row) {
-        release_picture();
+    state.bytes = line_bytes(info.width);
+    if (state.bytes == 0) return ERR_NO_MEMORY;
+    state.row.reset(new (std::nothrow) std::uint8_t[state.bytes]);
+    if (!state.row) {
+        release_picture(state);
         return ERR_NO_MEMORY;
     }
     StreamHeader header;
@@ -94,24 +82,25 @@ Status write_header(ImageInfo info, std::int16_t option, std::FILE* out) {
     header.x_density = info.x_density;
     header.y_density = info.y_density;
     header.level = compression_level(option);
-    return given_up_on(start(encoder.stream, header, out));
+    return given_up_on(state, start(state.stream, header, out));
 }
 
-Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
+Status write_image_data(State& state, ImageInfo info, int reverse, const std::uint8_t* lines, RowPosition,
                         std::uint16_t line_count, std::int16_t, std::FILE*) {
-    if (!encoder.stream.context) return ERR_WRITE_FAILED;
-    const std::size_t stride = line_stride(info, encoder.bytes);
+    if (!state.stream.context) return ERR_WRITE_FAILED;
+    const std::size_t stride = line_stride(info, state.bytes);
+    std::uint8_t* row = state.row.get();
     for (std::uint16_t k = 0; k < line_count; ++k, lines += stride) {
-        copy_white_set(encoder.row, lines, encoder.bytes, info, reverse);
-        if (Status s = write_row(encoder.stream, encoder.row, encoder.bytes)) return given_up_on(s);
+        copy_white_set(row, lines, state.bytes, info, reverse);
+        if (Status s = write_row(state.stream, row, state.bytes)) return given_up_on(state, s);
     }
     return 0;
 }
 
-Status write_trailer(ImageInfo, std::int16_t, std::FILE*) {
-    if (!encoder.stream.context) return ERR_WRITE_FAILED;
+Status write_trailer(State& state, ImageInfo, std::int16_t, std::FILE*) {
+    if (!state.stream.context) return ERR_WRITE_FAILED;
     // After the image, the chunks still to come: IEND.
-    return given_up_on(finish(encoder.stream));
+    return given_up_on(state, finish(state.stream));
 }
 
 }  // namespace png

@@ -4,14 +4,26 @@
 // The PNG writer: the three operations of its row of output_formats.
 #pragma once
 
+#include <memory>
+
 #include "driver/image_info.h"
+#include "writers/png_stream.h"
 
 namespace png {
 
-[[nodiscard]] Status write_header(ImageInfo info, std::int16_t option, std::FILE* out);
-[[nodiscard]] Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+// What the writer keeps of one picture from write_header to write_trailer:
+// the library's context and the line as the file stores it. Owned by the
+// caller; set by the writer's calls alone.
+struct State {
+    Stream stream;
+    std::unique_ptr<std::uint8_t[]> row;
+    std::uint16_t bytes = 0;
+};
+
+[[nodiscard]] Status write_header(State& state, ImageInfo info, std::int16_t option, std::FILE* out);
+[[nodiscard]] Status write_image_data(State& state, ImageInfo info, int reverse, const std::uint8_t* lines,
                                       RowPosition position, std::uint16_t line_count,
                                       std::int16_t option, std::FILE* out);
-[[nodiscard]] Status write_trailer(ImageInfo info, std::int16_t option, std::FILE* out);
+[[nodiscard]] Status write_trailer(State& state, ImageInfo info, std::int16_t option, std::FILE* out);
 
 }  // namespace png

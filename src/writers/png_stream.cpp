@@ -54,7 +54,10 @@ namespace {
    capacity ahead of the part the library sees; a freed block goes on the
    shelf, and a request takes the smallest shelved block that holds it. A
    picture needs about ten blocks; past SHELF_SLOTS they go back to the C
-   library. */
+   library. The library's allocator has no user pointer, so the shelf cannot
+   live in a Stream: each thread has one, and the streams of a thread share
+   it, which any number of them open at once may (a block on the shelf
+   belongs to none). */
 constexpr std::size_t BLOCK_HEAD = alignof(std::max_align_t);
 constexpr std::size_t SHELF_SLOTS = 16;
 
@@ -69,7 +72,7 @@ struct Shelf {
     }
 };
 
-Shelf shelf;
+thread_local Shelf shelf;
 
 std::size_t& capacity_of(void* block) { return *static_cast<std::size_t*>(block); }
 void* user_part(void* block) { return static_cast<char*>(block) + BLOCK_HEAD; }

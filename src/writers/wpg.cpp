@@ -51,8 +51,8 @@
    End record: 10 00.
 
    State: the file positions of the bitmap record and of its first coded line
-   live from the first-line call to the last-line call, so the output must be
-   seekable.
+   live in the caller's wpg::State from the first-line call to the last-line
+   call, so the output must be seekable.
 */
 #include "writers/wpg.h"
 
@@ -84,10 +84,6 @@ constexpr unsigned MAX_REPEAT = 255;
 // Longest coded line: no code takes more than two bytes per byte it covers,
 // and the last code of a line is followed by nothing.
 constexpr std::size_t MAX_CODED_LINE = 2 * MAX_LINE_BYTES;
-
-// Where the open bitmap record starts and where its coded lines begin.
-std::int32_t record_start = 0;
-std::int32_t data_start = 0;
 
 // A length in 1/1200 inch: the 32-bit quotient, cut to 16 bits; 0 for density 0.
 std::uint16_t twelve_hundredths(std::uint16_t pixels, std::uint16_t density) {
@@ -139,32 +135,32 @@ Status record_header(std::uint8_t type, std::int32_t length, bool force_long, st
 // fields, and notes where the record and its coded lines start. The coded
 // lines follow the header and the fields, which either went out whole or
 // failed the call; no second position query is needed.
-Status begin_bitmap_record(const ImageInfo& info, std::FILE* out) {
-    record_start = static_cast<std::int32_t>(std::ftell(out));
+Status begin_bitmap_record(State& state, const ImageInfo& info, std::FILE* out) {
+    state.record_start = static_cast<std::int32_t>(std::ftell(out));
     if (Status s = record_header(BITMAP_RECORD, BITMAP_FIELDS_SIZE, true, out)) return s;
     std::uint8_t fields[BITMAP_FIELDS_SIZE];
     put_le16s(fields, {info.width, info.height, 1, info.x_density, info.y_density});
     if (Status s = write_block(fields, sizeof fields, out)) return s;
-    data_start = record_start + static_cast<std::int32_t>(LONG_HEADER_SIZE + BITMAP_FIELDS_SIZE);
+    state.data_start = state.record_start + static_cast<std::int32_t>(LONG_HEADER_SIZE + BITMAP_FIELDS_SIZE);
     return 0;
 }
 
 // Rewrites the bitmap record's header in place with the final length; the
 // stream stays at the end of the coded lines. A stream with no position (a
 // pipe) fails as the seek back to the record fails there.
-Status finish_bitmap_record(std::FILE* out) {
+Status finish_bitmap_record(const State& state, std::FILE* out) {
     errno = 0;
     const long end = std::ftell(out);
     if (end == -1) {
         const int tell_errno = errno;
-        if (seek_stream(out, record_start) != 0) return write_failure_status();
+        if (seek_stream(out, state.record_start) != 0) return write_failure_status();
         errno = tell_errno;
         return write_failure_status();
     }
-    const std::int32_t length = static_cast<std::int32_t>(end) - data_start + BITMAP_FIELDS_SIZE;
+    const std::int32_t length = static_cast<std::int32_t>(end) - state.data_start + BITMAP_FIELDS_SIZE;
     std::uint8_t header[LONG_HEADER_SIZE];
     const std::size_t size = record_header_bytes(BITMAP_RECORD, length, true, header);
-    if (write_stream_at(out, record_start, header, size) != 0) return write_failure_status();
+    if (write_stream_at(out, state.record_start, header, size) != 0) return write_failure_status();
     return 0;
 }
 
@@ -277,7 +273,7 @@ Status write_lines(const ImageInfo& info, int reverse, const std::uint8_t* lines
 
 // Writes the file prefix and the start record with the picture's size in
 // 1/1200 inch. The option number has no meaning here.
-Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
+Status write_header(State& /*state*/, ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
     static constexpr std::uint8_t prefix[16] = {0xFF, 0x57, 0x50, 0x43, 16, 0, 0, 0,
                                                 1,    0x16, 1,    0,    0,  0, 0, 0};
     if (Status s = write_block(prefix, sizeof prefix, out)) return s;
@@ -292,22 +288,22 @@ Status write_header(ImageInfo info, std::int16_t /*option*/, std::FILE* out) {
 // first line's call opens the bitmap record; the call that codes the last
 // line sets its length. Fails with 8101 for a line of 0 bytes, after the
 // record has been opened.
-Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+Status write_image_data(State& state, ImageInfo info, int reverse, const std::uint8_t* lines,
                         RowPosition position, std::uint16_t line_count, std::int16_t /*option*/,
                         std::FILE* out) {
     if (position == First)
-        if (Status s = begin_bitmap_record(info, out)) return s;
+        if (Status s = begin_bitmap_record(state, info, out)) return s;
     const std::uint16_t n = line_bytes(info.width);
     if (n == 0) return ERR_NO_MEMORY;
     if (Status s = write_lines(info, reverse, lines, line_count, n, out)) return s;
     // A first-line call that holds every line (always so for one line high) is also the last.
     const bool codes_last_line = position == Last || (position == First && line_count >= info.height);
-    if (codes_last_line) return finish_bitmap_record(out);
+    if (codes_last_line) return finish_bitmap_record(state, out);
     return 0;
 }
 
 // The end record has no content.
-Status write_trailer(ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
+Status write_trailer(State& /*state*/, ImageInfo /*info*/, std::int16_t /*option*/, std::FILE* out) {
     return record_header(END_RECORD, 0, false, out);
 }
 

@@ -43,14 +43,14 @@ RowPosition expected_position(unsigned line, unsigned height) {
     return line + 1 == height ? Last : Middle;
 }
 
-Status watched_header(ImageInfo info, std::int16_t option, std::FILE* out) {
+Status watched_header(WriterContext& context, ImageInfo info, std::int16_t option, std::FILE* out) {
     if (watch.headers++ != 0 || watch.lines != 0) note("write_header called twice or after a line");
-    return watch.real->write_header(info, option, out);
+    return watch.real->write_header(context, info, option, out);
 }
 
 // Checks the call protocol and that the writer leaves the driver's buffer
 // as it was.
-Status watched_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
+Status watched_image_data(WriterContext& context, ImageInfo info, int reverse, const std::uint8_t* lines,
                           RowPosition position, std::uint16_t line_count, std::int16_t option,
                           std::FILE* out) {
     if (watch.headers != 1 || watch.trailers != 0) note("a line outside header and trailer");
@@ -62,7 +62,7 @@ Status watched_image_data(ImageInfo info, int reverse, const std::uint8_t* lines
         watch.result->rows.push_back(watch.before);
         watch.result->row_ends.push_back(std::ftell(watch.in));
     }
-    Status s = watch.real->write_image_data(info, reverse, lines, position, line_count, option, out);
+    Status s = watch.real->write_image_data(context, info, reverse, lines, position, line_count, option, out);
     if (std::memcmp(watch.before.data(), lines, watch.row_length) != 0)
         note("the writer changed the driver's scan-line buffer");
     ++watch.lines;
@@ -70,10 +70,10 @@ Status watched_image_data(ImageInfo info, int reverse, const std::uint8_t* lines
     return s;
 }
 
-Status watched_trailer(ImageInfo info, std::int16_t option, std::FILE* out) {
+Status watched_trailer(WriterContext& context, ImageInfo info, std::int16_t option, std::FILE* out) {
     if (watch.trailers++ != 0) note("write_trailer called twice");
     if (watch.lines != info.height) note("write_trailer before the last line");
-    return watch.real->write_trailer(info, option, out);
+    return watch.real->write_trailer(context, info, option, out);
 }
 
 const OutputFormat watched_format = {"", watched_header, watched_image_data, watched_trailer};

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "writers/writer_context.h"
 
 const char* layout_name(Layout layout) {
     switch (layout) {
@@ -67,21 +68,28 @@ std::vector<Call> one_call_per_line(std::size_t height) {
     return calls;
 }
 
-Status drive_writer(const Writer& w, const FedPicture& p, int reverse, std::int16_t option, std::FILE* out,
-                    std::vector<Call> calls) {
+Status drive_writer(const Writer& w, WriterContext& context, const FedPicture& p, int reverse,
+                    std::int16_t option, std::FILE* out, std::vector<Call> calls) {
     if (calls.empty()) calls = one_call_per_line(p.lines.size());
-    if (Status s = w.write_header(p.info, option, out)) return s;
+    if (Status s = w.write_header(context, p.info, option, out)) return s;
     std::size_t next = 0;
     for (const Call& call : calls) {
         // A copy of exactly the driver's length, so that a read beyond it is caught by the sanitizers.
         const Bytes given = joined_lines(p, next, call.lines);
         Bytes buffer = given;
-        if (Status s = w.write_image_data(p.info, reverse, buffer.data(), call.position, call.lines, option, out))
+        if (Status s =
+                w.write_image_data(context, p.info, reverse, buffer.data(), call.position, call.lines, option, out))
             return s;
         if (buffer != given) ADD_FAILURE() << "the writer changed the caller's lines from " << next;
         next += call.lines;
     }
-    return w.write_trailer(p.info, option, out);
+    return w.write_trailer(context, p.info, option, out);
+}
+
+Status drive_writer(const Writer& w, const FedPicture& p, int reverse, std::int16_t option, std::FILE* out,
+                    std::vector<Call> calls) {
+    WriterContext context;
+    return drive_writer(w, context, p, reverse, option, out, std::move(calls));
 }
 
 OutputFile::OutputFile(const std::string& name) : path_(dir_ / name) {

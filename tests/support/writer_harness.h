@@ -69,8 +69,11 @@ struct Call {
 std::vector<Call> one_call_per_line(std::size_t height);
 
 // Header, `calls` over the picture's lines in order (none given: one a
-// line), trailer. Stops at and returns the first nonzero status. A writer
-// that changes the lines it is given fails the test.
+// line), trailer, through `context`. Stops at and returns the first nonzero
+// status. A writer that changes the lines it is given fails the test.
+Status drive_writer(const Writer& w, WriterContext& context, const FedPicture& p, int reverse,
+                    std::int16_t option, std::FILE* out, std::vector<Call> calls = {});
+// The same through a context of its own, as the driver writes a picture.
 Status drive_writer(const Writer& w, const FedPicture& p, int reverse, std::int16_t option, std::FILE* out,
                     std::vector<Call> calls = {});
 

@@ -13,6 +13,7 @@
 #include "support/support.h"
 #include "support/writer_harness.h"
 #include "writers/gif.h"
+#include "writers/writer_context.h"
 
 namespace {
 
@@ -39,10 +40,11 @@ TEST(GifWriter, ReverseVideoSwapsTheTwoIndices) {
 TEST(GifWriter, AOneRowPictureIsFinishedInItsOnlyCall) {
     const FedPicture p = given_lines(1, 1, 1, {{0x80, 0x3C}});
     OutputFile file;
-    ASSERT_EQ(gif::write_header(p.info, 0, file.out()), 0);
-    ASSERT_EQ(gif::write_image_data(p.info, 0, p.lines[0].data(), First, 1, 0, file.out()), 0);
+    gif::State writer;
+    ASSERT_EQ(gif::write_header(writer, p.info, 0, file.out()), 0);
+    ASSERT_EQ(gif::write_image_data(writer, p.info, 0, p.lines[0].data(), First, 1, 0, file.out()), 0);
     EXPECT_EQ(std::ftell(file.out()), 34);  // code size, one sub-block and the terminator are out
-    ASSERT_EQ(gif::write_trailer(p.info, 0, file.out()), 0);
+    ASSERT_EQ(gif::write_trailer(writer, p.info, 0, file.out()), 0);
     ASSERT_EQ(file.close(), 0);
     const Bytes bytes = file.bytes();
     ASSERT_EQ(bytes.size(), 35u);
@@ -101,19 +103,24 @@ TEST(GifWriter, LinesHandedOverTogetherGiveTheSameFile) {
     }
 }
 
-// A picture abandoned halfway leaves nothing that the next one sees.
+// A picture abandoned halfway leaves nothing that the next one through the
+// same context sees.
 TEST(GifWriter, EachPictureStartsAfreshAtItsFirstRow) {
     const FedPicture noise = lay_out(make_noise(300, 50, 3), Layout::ArtPlain);
+    WriterContext context;
     {
         OutputFile abandoned;
-        ASSERT_EQ(gif::write_header(noise.info, 0, abandoned.out()), 0);
+        ASSERT_EQ(gif::write_header(context.gif, noise.info, 0, abandoned.out()), 0);
         const std::vector<Call> calls = one_call_per_line(50);
         for (std::size_t y = 0; y < 20; ++y)
-            ASSERT_EQ(gif::write_image_data(noise.info, 0, noise.lines[y].data(), calls[y].position, 1, 0,
-                                            abandoned.out()),
+            ASSERT_EQ(gif::write_image_data(context.gif, noise.info, 0, noise.lines[y].data(), calls[y].position,
+                                            1, 0, abandoned.out()),
                       0);
     }
-    EXPECT_EQ(written_file(GIF, ten_by_two(), 0), ten_by_two_file);
+    OutputFile next;
+    ASSERT_EQ(drive_writer(GIF, context, ten_by_two(), 0, 0, next.out()), 0);
+    ASSERT_EQ(next.close(), 0);
+    EXPECT_EQ(next.bytes(), ten_by_two_file);
 }
 
 // An unbuffered stream on the full device fails at the first byte of each part.
@@ -121,20 +128,23 @@ TEST(GifWriter, EachOperationReportsAFailedWrite) {
     const FedPicture p = ten_by_two();
     struct Case {
         const char* name;
-        Status (*call)(const FedPicture&, std::FILE*);
+        Status (*call)(gif::State&, const FedPicture&, std::FILE*);
     };
     const Case cases[] = {
-        {"header", [](const FedPicture& p, std::FILE* out) { return gif::write_header(p.info, 0, out); }},
+        {"header",
+         [](gif::State& w, const FedPicture& p, std::FILE* out) { return gif::write_header(w, p.info, 0, out); }},
         {"first row",
-         [](const FedPicture& p, std::FILE* out) {
-             return gif::write_image_data(p.info, 0, p.lines[0].data(), First, 1, 0, out);
+         [](gif::State& w, const FedPicture& p, std::FILE* out) {
+             return gif::write_image_data(w, p.info, 0, p.lines[0].data(), First, 1, 0, out);
          }},
-        {"trailer", [](const FedPicture& p, std::FILE* out) { return gif::write_trailer(p.info, 0, out); }},
+        {"trailer",
+         [](gif::State& w, const FedPicture& p, std::FILE* out) { return gif::write_trailer(w, p.info, 0, out); }},
     };
     for (const Case& c : cases) {
         std::FILE* full = open_full_device(false);
         SKIP_WITHOUT(full, "full device");
-        EXPECT_EQ(c.call(p, full), ENOSPC) << c.name;
+        gif::State writer;
+        EXPECT_EQ(c.call(writer, p, full), ENOSPC) << c.name;
         close_full_device(full);
     }
 }
@@ -149,9 +159,11 @@ TEST(GifWriter, AFailedSubBlockIsReportedForItsRow) {
     std::vector<long> written;
     {
         OutputFile ok;
-        ASSERT_EQ(gif::write_header(p.info, 0, ok.out()), 0);
+        gif::State writer;
+        ASSERT_EQ(gif::write_header(writer, p.info, 0, ok.out()), 0);
         for (std::size_t y = 0; y < p.lines.size(); ++y) {
-            ASSERT_EQ(gif::write_image_data(p.info, 0, p.lines[y].data(), calls[y].position, 1, 0, ok.out()), 0);
+            ASSERT_EQ(gif::write_image_data(writer, p.info, 0, p.lines[y].data(), calls[y].position, 1, 0, ok.out()),
+                      0);
             written.push_back(std::ftell(ok.out()));
         }
     }
@@ -160,14 +172,16 @@ TEST(GifWriter, AFailedSubBlockIsReportedForItsRow) {
 
     std::FILE* full = open_full_device(true);
     SKIP_WITHOUT(full, "full device");
-    ASSERT_EQ(gif::write_header(p.info, 0, full), 0);
+    gif::State writer;
+    ASSERT_EQ(gif::write_header(writer, p.info, 0, full), 0);
     for (std::size_t y = 0; y < failing_row; ++y)
-        ASSERT_EQ(gif::write_image_data(p.info, 0, p.lines[y].data(), calls[y].position, 1, 0, full), 0) << "row " << y;
-    EXPECT_EQ(gif::write_image_data(p.info, 0, p.lines[failing_row].data(), Middle, 1, 0, full), ENOSPC);
+        ASSERT_EQ(gif::write_image_data(writer, p.info, 0, p.lines[y].data(), calls[y].position, 1, 0, full), 0)
+            << "row " << y;
+    EXPECT_EQ(gif::write_image_data(writer, p.info, 0, p.lines[failing_row].data(), Middle, 1, 0, full), ENOSPC);
     // A caller that went on would keep hearing of it, and the sub-block
     // buffer is never overrun.
     for (std::size_t y = failing_row + 1; y < p.lines.size(); ++y)
-        ASSERT_EQ(gif::write_image_data(p.info, 0, p.lines[y].data(), calls[y].position, 1, 0, full), ENOSPC)
+        ASSERT_EQ(gif::write_image_data(writer, p.info, 0, p.lines[y].data(), calls[y].position, 1, 0, full), ENOSPC)
             << "row " << y;
     close_full_device(full);
 }

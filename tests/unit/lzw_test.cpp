@@ -52,12 +52,13 @@ enum class Api { Plain, TwoValued };
 Bytes encode(const Bytes& pixels, const std::vector<std::size_t>& pauses = {},
              unsigned min_code_size = 2, Api api = Api::Plain) {
     feed = make_feed(pixels, pauses);
+    lzw::Encoder encoder;
     for (int mode = lzw::MODE_START;; mode = lzw::MODE_CONTINUE) {
         std::int16_t result;
         if (api == Api::Plain) {
-            result = lzw::lzw_encode(static_cast<int>(min_code_size), mode, feed_pixel, feed_byte);
+            result = lzw::lzw_encode(encoder, static_cast<int>(min_code_size), mode, feed_pixel, feed_byte);
         } else {
-            result = lzw::lzw_encode<2>(static_cast<int>(min_code_size), mode, [] { return feed_pixel(); },
+            result = lzw::lzw_encode<2>(encoder, static_cast<int>(min_code_size), mode, [] { return feed_pixel(); },
                                         [](std::uint8_t b) { feed_byte(b); });
         }
         EXPECT_EQ(result, 0);
@@ -241,11 +242,12 @@ TEST(LzwEncoder, ASourceThatEndsOrPausesAtOnceWritesNothing) {
     for (int first : {lzw::SOURCE_END, lzw::SOURCE_PAUSE}) {
         feed = Feed{};
         if (first == lzw::SOURCE_PAUSE) feed.pauses = {0};
-        EXPECT_EQ(lzw::lzw_encode(2, lzw::MODE_START, feed_pixel, feed_byte), 0);
+        lzw::Encoder encoder;
+        EXPECT_EQ(lzw::lzw_encode(encoder, 2, lzw::MODE_START, feed_pixel, feed_byte), 0);
         EXPECT_TRUE(feed.out.empty());
         EXPECT_EQ(feed.calls, 1);
         // The stream was abandoned and its table released: nothing to continue.
-        EXPECT_EQ(lzw::lzw_encode(2, lzw::MODE_CONTINUE, feed_pixel, feed_byte), lzw::LZW_NO_MEMORY);
+        EXPECT_EQ(lzw::lzw_encode(encoder, 2, lzw::MODE_CONTINUE, feed_pixel, feed_byte), lzw::LZW_NO_MEMORY);
         EXPECT_TRUE(feed.out.empty());
     }
     EXPECT_EQ(encode({1}), (Bytes{0x4C, 0x01}));  // and a new stream starts cleanly
@@ -254,20 +256,22 @@ TEST(LzwEncoder, ASourceThatEndsOrPausesAtOnceWritesNothing) {
 TEST(LzwEncoder, MinimumCodeSizesOutside2To8AreRefused) {
     for (int size : {1, 9, 0, -1}) {
         feed = make_feed({0, 1, 1, 0});
-        EXPECT_EQ(lzw::lzw_encode(size, lzw::MODE_START, feed_pixel, feed_byte), lzw::LZW_BAD_CODE_SIZE)
+        lzw::Encoder encoder;
+        EXPECT_EQ(lzw::lzw_encode(encoder, size, lzw::MODE_START, feed_pixel, feed_byte), lzw::LZW_BAD_CODE_SIZE)
             << "size " << size;
         EXPECT_TRUE(feed.out.empty());
         EXPECT_EQ(feed.calls, 0);
-        EXPECT_EQ(lzw::lzw_encode(2, lzw::MODE_CONTINUE, feed_pixel, feed_byte), lzw::LZW_NO_MEMORY);
+        EXPECT_EQ(lzw::lzw_encode(encoder, 2, lzw::MODE_CONTINUE, feed_pixel, feed_byte), lzw::LZW_NO_MEMORY);
     }
 }
 
 // Mode 0 starts a stream like mode 1, also over one left paused.
 TEST(LzwEncoder, AStartWhilePausedBeginsAfresh) {
     feed = make_feed(repeated(100, 1), {50});
-    ASSERT_EQ(lzw::lzw_encode(2, 1, feed_pixel, feed_byte), 0);
+    lzw::Encoder encoder;
+    ASSERT_EQ(lzw::lzw_encode(encoder, 2, 1, feed_pixel, feed_byte), 0);
     feed = make_feed(repeated(8, 0));
-    ASSERT_EQ(lzw::lzw_encode(2, 0, feed_pixel, feed_byte), 0);
+    ASSERT_EQ(lzw::lzw_encode(encoder, 2, 0, feed_pixel, feed_byte), 0);
     EXPECT_EQ(feed.out, (Bytes{0x84, 0x6F, 0x05}));
 }
 

@@ -216,7 +216,8 @@ Bytes plain_stream(const Bytes& pixels) {
     plain.pixels = &pixels;
     const lzw::PixelSource source = plain_pixel;
     const lzw::ByteSink sink = plain_byte;
-    EXPECT_EQ(lzw::lzw_encode(2, lzw::MODE_START, source, sink), 0);
+    lzw::Encoder encoder;
+    EXPECT_EQ(lzw::lzw_encode(encoder, 2, lzw::MODE_START, source, sink), 0);
     return plain.out;
 }
 
@@ -282,8 +283,9 @@ TEST(ReferenceCoders, GifWriterCodesLikeThePlainEncoder) {
         std::size_t stride = 0;
         const Bytes lines = driver_lines(c, stride);
         const Bytes file = written(dir, "fast.gif", [&](std::FILE* out) {
-            ASSERT_EQ(gif::write_header(info, 0, out), 0) << c.name;
-            ASSERT_EQ(gif::write_image_data(info, c.reverse, lines.data(), First, 1, 0, out), 0) << c.name;
+            gif::State writer;
+            ASSERT_EQ(gif::write_header(writer, info, 0, out), 0) << c.name;
+            ASSERT_EQ(gif::write_image_data(writer, info, c.reverse, lines.data(), First, 1, 0, out), 0) << c.name;
             // The rows between the first and the last in calls of rows_per_call,
             // then the last row alone.
             const std::size_t height = info.height;
@@ -291,13 +293,13 @@ TEST(ReferenceCoders, GifWriterCodesLikeThePlainEncoder) {
                 const std::size_t count =
                     y + 1 == height ? 1 : std::min<std::size_t>(c.rows_per_call, height - 1 - y);
                 const RowPosition position = y + count == height ? Last : Middle;
-                ASSERT_EQ(gif::write_image_data(info, c.reverse, lines.data() + y * stride, position,
+                ASSERT_EQ(gif::write_image_data(writer, info, c.reverse, lines.data() + y * stride, position,
                                                 static_cast<std::uint16_t>(count), 0, out),
                           0)
                     << c.name << ", row " << y;
                 y += count;
             }
-            ASSERT_EQ(gif::write_trailer(info, 0, out), 0) << c.name;
+            ASSERT_EQ(gif::write_trailer(writer, info, 0, out), 0) << c.name;
         });
         const GifImageData fast = gif_image_data(file);
         ASSERT_TRUE(fast.ok) << c.name << ": " << fast.error;

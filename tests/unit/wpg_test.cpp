@@ -167,9 +167,10 @@ TEST(WpgFile, CallersBufferStaysUnchanged) {
     Bytes buffer = {0x12, 0xFF, 0x34, 0x07, 0xAB, 0xCD};
     const Bytes before = buffer;
     OutputFile file;
-    ASSERT_EQ(wpg::write_header(info, 0, file.out()), 0);
-    EXPECT_EQ(wpg::write_image_data(info, 1, buffer.data(), First, 3, 0, file.out()), 0);
-    EXPECT_EQ(wpg::write_trailer(info, 0, file.out()), 0);
+    wpg::State writer;
+    ASSERT_EQ(wpg::write_header(writer, info, 0, file.out()), 0);
+    EXPECT_EQ(wpg::write_image_data(writer, info, 1, buffer.data(), First, 3, 0, file.out()), 0);
+    EXPECT_EQ(wpg::write_trailer(writer, info, 0, file.out()), 0);
     EXPECT_EQ(buffer, before);
 }
 
@@ -338,9 +339,10 @@ TEST(WpgFailure, FullDiskWhenTheLengthIsWritten) {
     ImageInfo info = info_of(16, 2, 0, 0);
     std::FILE* out = open_full_device(true);
     SKIP_WITHOUT(out, "full device");
-    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
-    ASSERT_EQ(wpg::write_image_data(info, 0, LINE_A.data(), First, 1, 0, out), 0);
-    EXPECT_EQ(wpg::write_image_data(info, 0, LINE_A.data(), Last, 1, 0, out), ENOSPC);
+    wpg::State writer;
+    ASSERT_EQ(wpg::write_header(writer, info, 0, out), 0);
+    ASSERT_EQ(wpg::write_image_data(writer, info, 0, LINE_A.data(), First, 1, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(writer, info, 0, LINE_A.data(), Last, 1, 0, out), ENOSPC);
     close_full_device(out);
 }
 
@@ -355,13 +357,14 @@ TEST(WpgFailure, StreamThatCannotBeWritten) {
     TempDir dir;
     ASSERT_TRUE(write_file(dir / "in", Bytes{}));
     ImageInfo info = info_of(8, 1, 1, 0);
+    wpg::State writer;
     std::FILE* header_stream = std::fopen((dir / "in").c_str(), "rb");
     ASSERT_NE(header_stream, nullptr);
-    EXPECT_EQ(wpg::write_header(info, 0, header_stream), refused);
+    EXPECT_EQ(wpg::write_header(writer, info, 0, header_stream), refused);
     std::fclose(header_stream);
     std::FILE* trailer_stream = std::fopen((dir / "in").c_str(), "rb");
     ASSERT_NE(trailer_stream, nullptr);
-    EXPECT_EQ(wpg::write_trailer(info, 0, trailer_stream), refused);
+    EXPECT_EQ(wpg::write_trailer(writer, info, 0, trailer_stream), refused);
     std::fclose(trailer_stream);
 }
 
@@ -369,9 +372,10 @@ TEST(WpgFailure, OutputThatCannotSeek) {
     ImageInfo info = info_of(8, 2, 1, 0);
     std::FILE* out = open_unseekable_output();
     SKIP_WITHOUT(out, "pipe");
-    ASSERT_EQ(wpg::write_header(info, 0, out), 0);
+    wpg::State writer;
+    ASSERT_EQ(wpg::write_header(writer, info, 0, out), 0);
     const Bytes line = {0x00};
-    ASSERT_EQ(wpg::write_image_data(info, 0, line.data(), First, 1, 0, out), 0);
-    EXPECT_EQ(wpg::write_image_data(info, 0, line.data(), Last, 1, 0, out), ESPIPE);
+    ASSERT_EQ(wpg::write_image_data(writer, info, 0, line.data(), First, 1, 0, out), 0);
+    EXPECT_EQ(wpg::write_image_data(writer, info, 0, line.data(), Last, 1, 0, out), ESPIPE);
     close_unseekable_output(out);
 }

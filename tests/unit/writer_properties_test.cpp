@@ -12,6 +12,7 @@
 #include "support/format_list.h"
 #include "support/support.h"
 #include "support/writer_harness.h"
+#include "writers/writer_context.h"
 
 namespace {
 
@@ -93,30 +94,31 @@ TEST_P(WriterProperties, FullDiskGivesEnospc) {
     const Bitmap picture =
         row.full_disk_seed ? make_noise(576, 720, row.full_disk_seed) : make_test_picture(576, 720);
     const FedPicture p = lay_out(picture, Layout::Mac);
+    WriterContext context;
 
     // With the driver's buffer the header fits, and the lines run out of room.
     std::FILE* buffered = open_full_device(true);
     SKIP_WITHOUT(buffered, "full device");
-    ASSERT_EQ(w.write_header(p.info, option(), buffered), 0);
+    ASSERT_EQ(w.write_header(context, p.info, option(), buffered), 0);
     const std::vector<Call> calls = one_call_per_line(p.lines.size());
     Status status = 0;
     for (std::size_t y = 0; y < p.lines.size() && status == 0; ++y)
-        status = w.write_image_data(p.info, 0, p.lines[y].data(), calls[y].position, 1, option(), buffered);
+        status = w.write_image_data(context, p.info, 0, p.lines[y].data(), calls[y].position, 1, option(), buffered);
     EXPECT_EQ(status, ENOSPC);
     close_full_device(buffered);
 
     // Unbuffered, each operation meets the full device at its first write.
     std::FILE* out = open_full_device(false);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(w.write_header(p.info, option(), out), ENOSPC);
+    EXPECT_EQ(w.write_header(context, p.info, option(), out), ENOSPC);
     close_full_device(out);
     out = open_full_device(false);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(w.write_image_data(p.info, 0, p.lines[0].data(), First, 1, option(), out), row.unbuffered_line);
+    EXPECT_EQ(w.write_image_data(context, p.info, 0, p.lines[0].data(), First, 1, option(), out), row.unbuffered_line);
     close_full_device(out);
     out = open_full_device(false);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(w.write_trailer(p.info, option(), out), row.unbuffered_trailer);
+    EXPECT_EQ(w.write_trailer(context, p.info, option(), out), row.unbuffered_trailer);
     close_full_device(out);
 }
 
@@ -136,7 +138,8 @@ TEST_P(WriterProperties, SeveralLinesInOneCallMatchOneCallEach) {
     if (no_lines_write_nothing) {
         OutputFile out;
         const Bytes line(4, 0xA5);
-        EXPECT_EQ(writer().write_image_data(info_of(9, 5), 0, line.data(), First, 0, option(), out.out()), 0);
+        WriterContext context;
+        EXPECT_EQ(writer().write_image_data(context, info_of(9, 5), 0, line.data(), First, 0, option(), out.out()), 0);
         EXPECT_TRUE(out.bytes().empty()) << "a line count of 0 writes nothing";
     }
 }
@@ -161,14 +164,15 @@ TEST_P(WriterProperties, WidthWithoutBytesIsRefusedOrWritesNoLine) {
         SCOPED_TRACE(width);
         OutputFile out;
         const ImageInfo info = info_of(width, 3);
+        WriterContext context;
         const Bytes line(8192, 0xAA);
-        ASSERT_EQ(w.write_header(info, option(), out.out()), 0);
+        ASSERT_EQ(w.write_header(context, info, option(), out.out()), 0);
         const std::size_t header = out.bytes().size();
-        EXPECT_EQ(w.write_image_data(info, 0, line.data(), First, 1, option(), out.out()), row.widthless_status);
+        EXPECT_EQ(w.write_image_data(context, info, 0, line.data(), First, 1, option(), out.out()), row.widthless_status);
         if (row.widthless_status == 0) {
-            EXPECT_EQ(w.write_image_data(info, 1, line.data(), Middle, 1, option(), out.out()), 0);
-            EXPECT_EQ(w.write_image_data(info, 2, line.data(), Last, 1, option(), out.out()), 0);
-            EXPECT_EQ(w.write_trailer(info, option(), out.out()), 0);
+            EXPECT_EQ(w.write_image_data(context, info, 1, line.data(), Middle, 1, option(), out.out()), 0);
+            EXPECT_EQ(w.write_image_data(context, info, 2, line.data(), Last, 1, option(), out.out()), 0);
+            EXPECT_EQ(w.write_trailer(context, info, option(), out.out()), 0);
         }
         ASSERT_EQ(out.close(), 0);
         const Bytes file = out.bytes();
