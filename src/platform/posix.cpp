@@ -264,26 +264,43 @@ std::string link_target(const std::string& link) {
     }
 }
 
-// The opened descriptor as an output: its file's identity and links, and
-// a stream over it that blocks again for the writes.
-int take_output(int fd, bool created, OpenedOutput& output) {
+void describe_output(std::FILE* f, const struct stat& st, bool created, OpenedOutput& output) {
+    output.stream = f;
+    output.identity = identity_from(st);
+    output.created = created;
+    output.regular = S_ISREG(st.st_mode);
+    output.several_links = st.st_nlink > 1;
+}
+
+// A file that O_EXCL created is new: the open cannot have met a FIFO, so it
+// needs neither the non-blocking open nor the flag calls after it.
+int take_created_output(std::FILE* f, OpenedOutput& output) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) {
+        const int failure = errno;
+        std::fclose(f);
+        return failure;
+    }
+    describe_output(f, st, true, output);
+    return 0;
+}
+
+// An existing file opened without waiting: its identity and links, and a
+// stream over it that blocks again for the writes.
+int take_existing_output(int fd, OpenedOutput& output) {
     struct stat st;
     std::FILE* f = nullptr;
     if (fstat(fd, &st) == 0) {
         read_and_write_in_order(fd);
-        // A new file cannot be a FIFO: it was opened blocking already.
-        if (created || fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "wb");
+        // No other status flag was asked for, so clearing them all clears O_NONBLOCK.
+        if (fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "wb");
     }
     if (!f) {
         const int failure = errno ? errno : EINVAL;
         ::close(fd);
         return failure;
     }
-    output.stream = f;
-    output.identity = identity_from(st);
-    output.created = created;
-    output.regular = S_ISREG(st.st_mode);
-    output.several_links = st.st_nlink > 1;
+    describe_output(f, st, false, output);
     return 0;
 }
 
@@ -293,11 +310,10 @@ int open_system_output(const std::string& path, OpenedOutput& output) {
     std::string name = path;
     int links = 0;
     for (int attempt = 0; attempt < MAX_OUTPUT_ATTEMPTS; ++attempt) {
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) return take_output(fd, true, output);
+        if (std::FILE* created = std::fopen(name.c_str(), "wbx")) return take_created_output(created, output);
         if (errno != EEXIST) return errno;
-        fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
-        if (fd >= 0) return take_output(fd, false, output);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) return take_existing_output(fd, output);
         if (errno == ENOENT) continue;  // removed meanwhile: create it after all
         if (errno != ELOOP) return errno;
         // A symbolic link: its target is opened next, and judged by its name.
