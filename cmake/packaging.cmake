@@ -47,28 +47,33 @@ if(WIN32)
   find_program(PIXSHIFT_GROFF groff REQUIRED)
   set(manual_text "${CMAKE_BINARY_DIR}/pixshift.txt")
   set(readme_text "${CMAKE_BINARY_DIR}/README.txt")
-  set(windows_text_script "${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake")
-  add_custom_command(OUTPUT "${manual_text}"
-    COMMAND "${CMAKE_COMMAND}" "-DGROFF=${PIXSHIFT_GROFF}"
-            "-DMAN_PAGE=${PROJECT_SOURCE_DIR}/man/pixshift.1" "-DOUTPUT=${manual_text}"
-            -P "${windows_text_script}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/man/pixshift.1" "${windows_text_script}"
-    COMMENT "Rendering the manual page as text for Windows"
-    VERBATIM)
-  set(readme_source "${PROJECT_SOURCE_DIR}/docs/windows/README.txt")
-  add_custom_command(OUTPUT "${readme_text}"
-    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${readme_source}" "-DOUTPUT=${readme_text}"
-            -P "${windows_text_script}"
-    DEPENDS "${readme_source}" "${windows_text_script}"
-    COMMENT "Writing README.txt for Windows"
-    VERBATIM)
   set(licence_text "${CMAKE_BINARY_DIR}/LICENSE.txt")
-  add_custom_command(OUTPUT "${licence_text}"
-    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${PROJECT_SOURCE_DIR}/LICENSE" "-DOUTPUT=${licence_text}"
-            -P "${windows_text_script}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE" "${windows_text_script}"
-    COMMENT "Writing LICENSE.txt for Windows"
-    VERBATIM)
+  set(notices_text "${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
+  # pixshift_windows_text(OUTPUT (TEXT FILE | MAN_PAGE PAGE) COMMENT TEXT):
+  # a rule that writes OUTPUT through windows-text.cmake, from FILE as it
+  # is or from the manual page PAGE rendered by groff.
+  function(pixshift_windows_text output)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEXT;MAN_PAGE;COMMENT" "")
+    set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-text.cmake")
+    if(DEFINED arg_MAN_PAGE)
+      set(source "${arg_MAN_PAGE}")
+      set(definitions "-DGROFF=${PIXSHIFT_GROFF}" "-DMAN_PAGE=${source}")
+    else()
+      set(source "${arg_TEXT}")
+      set(definitions "-DTEXT=${source}")
+    endif()
+    add_custom_command(OUTPUT "${output}"
+      COMMAND "${CMAKE_COMMAND}" ${definitions} "-DOUTPUT=${output}" -P "${script}"
+      DEPENDS "${source}" "${script}"
+      COMMENT "${arg_COMMENT}"
+      VERBATIM)
+  endfunction()
+  pixshift_windows_text("${manual_text}" MAN_PAGE "${PROJECT_SOURCE_DIR}/man/pixshift.1"
+    COMMENT "Rendering the manual page as text for Windows")
+  pixshift_windows_text("${readme_text}" TEXT "${PROJECT_SOURCE_DIR}/docs/windows/README.txt"
+    COMMENT "Writing README.txt for Windows")
+  pixshift_windows_text("${licence_text}" TEXT "${PROJECT_SOURCE_DIR}/LICENSE"
+    COMMENT "Writing LICENSE.txt for Windows")
 
   # The notices of every library linked into pixshift.exe, from the Debian
   # copyright files of the packages they come from: libspng and utf8proc
@@ -91,13 +96,8 @@ if(WIN32)
     "MinGW-w64 runtime and winpthreads:${winpthreads}"
     "${gcc_runtime}:${libgcc}"
     "${gcc_runtime}:${libstdcxx}")
-  set(notices_text "${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
-  add_custom_command(OUTPUT "${notices_text}"
-    COMMAND "${CMAKE_COMMAND}" "-DTEXT=${PIXSHIFT_NOTICES}" "-DOUTPUT=${notices_text}"
-            -P "${windows_text_script}"
-    DEPENDS "${PIXSHIFT_NOTICES}" "${windows_text_script}"
-    COMMENT "Writing THIRD-PARTY-NOTICES.txt for Windows"
-    VERBATIM)
+  pixshift_windows_text("${notices_text}" TEXT "${PIXSHIFT_NOTICES}"
+    COMMENT "Writing THIRD-PARTY-NOTICES.txt for Windows")
   add_custom_target(windows_texts ALL
     DEPENDS "${manual_text}" "${readme_text}" "${licence_text}" "${notices_text}")
 
