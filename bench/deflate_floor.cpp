@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/conversion_run.h"
+#include "pixshift/pixshift.h"
 #include "writers/png_stream.h"
-#include "writers/writer_kit.h"
 
 namespace {
 
@@ -56,7 +55,8 @@ bool read_image_data(const std::string& path, ImageData& data) {
         data.bytes.push_back(0);
         const std::size_t at = data.bytes.size();
         data.bytes.resize(at + data.row_bytes);
-        copy_white_set(data.bytes.data() + at, row.data(), static_cast<std::uint16_t>(data.row_bytes), info, 0);
+        std::memcpy(data.bytes.data() + at, row.data(), data.row_bytes);
+        make_white_set(data.bytes.data() + at, static_cast<std::uint16_t>(data.row_bytes), info);
     }
     std::fclose(in);
     return read;

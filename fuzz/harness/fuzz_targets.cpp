@@ -16,10 +16,10 @@
 #include "driver/conversion_run.h"
 #include "driver/directory_search.h"
 #include "driver/file_names.h"
+#include "pixshift/pixshift.h"
 #include "platform/platform.h"
 #include "support/in_memory_conversion.h"
 #include "support/memory_stream.h"
-#include "readers/art_reader.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ std::string fuzz_unpack_row(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[length]);
     std::vector<std::uint8_t> expected(length);
     for (unsigned r = 0; r < rows; ++r) {
-        bool ok = unpack_row(in.get(), row.get(), length);
+        bool ok = read_picture_row({in.get(), MacBare, length}, row.get());
         reference.decode(expected);
         if (ok == reference.failed) return ok ? "a read error went unreported" : "a line failed without a read error";
         if (length && std::memcmp(row.get(), expected.data(), length) != 0)

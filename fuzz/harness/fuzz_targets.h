@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <string>
 
-// unpack_row over arbitrary bytes and row lengths, against a reference
-// decoder over the same bytes.
+// The PackBits lines of a MAC picture (read_picture_row, unpack_row under
+// it) over arbitrary bytes and row lengths, against a reference decoder
+// over the same bytes.
 //   bytes 0-1  row length (little-endian)
 //   byte 2     number of rows to decode, 1 + value % 16 (fewer for long rows)
 //   byte 3     bit 7 set: reads from offset 4 * (value & 0x7F) on fail with EIO

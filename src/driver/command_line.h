@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 struct Settings {
     std::string input_name;   // first file name, "." and "art" appended when it has no extension

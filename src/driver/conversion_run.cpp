@@ -8,23 +8,16 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "driver/directory_search.h"
 #include "driver/file_names.h"
+#include "driver/failure.h"
 #include "driver/report.h"
 #include "platform/platform.h"
-#include "readers/art_reader.h"
-#include "readers/mac_reader.h"
-#include "writers/writer_context.h"
 
 namespace {
-
-constexpr std::uint16_t DEFAULT_DENSITY = 72;
-
 
 // The names shown in messages: upper-cased, letters a-z only.
 struct ShownNames {
@@ -225,13 +218,13 @@ Failure convert_match(RunState& run, const MatchNames& names, const SearchMatch&
     std::FILE* in = open_stream(entry_path(system_path(names.search_directory), match.name), "rb");
     if (!in) return fatal(errno, CANT_USE, ShownName::Input);
     Picture picture;
-    if (Failure f = read_picture_header(in, named, settings.x_density, settings.y_density, picture))
+    if (Failure f = failure_of(read_picture_header(in, named, settings.x_density, settings.y_density, picture)))
         return f;
     std::FILE* out = nullptr;
     if (Failure f = open_judged_output(run, in, names, out)) return f;
-    if (Failure f = convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
-                                 settings.option_number, out,
-                                 [&](const ImageInfo& info) { print_picture_report(info, names.shown); }))
+    if (Failure f = failure_of(convert_file(picture, output_formats[names.derived.format], settings.reverse_video,
+                                            settings.option_number, out,
+                                            [&](const ImageInfo& info) { print_picture_report(info, names.shown); })))
         return f;
     close_stream(in);
     run.output = names.derived;
@@ -289,100 +282,6 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
     // The format of the file the system makes: on Windows "NEW.TIF. " is NEW.TIF.
     d.format = format_for_extension(name_the_system_keeps(d.output_name), d.format);
     return d;
-}
-
-Failure read_picture_header(std::FILE* in, NamedKind named, std::uint16_t typed_x, std::uint16_t typed_y,
-                            Picture& picture) {
-    picture = Picture{};
-    ImageInfo& info = picture.info;
-    std::uint8_t first[2];
-    errno = 0;
-    if (std::fread(first, 1, 2, in) != 2) return fatal(read_failure_status(), CANT_READ_HEADER, ShownName::Input);
-    std::uint16_t header_x = 0, header_y = 0;
-    if (named == NamedKind::Art) {
-        ArtHeader header;
-        if (Failure f = read_art_header(in, first, header)) return f;
-        picture.source = {in, header.kind, header.row_length};
-        info.width = header.width;
-        info.height = header.height;
-        info.is_art = 1;
-        info.even_padded = header.kind == ArtPacked ? 0 : 1;
-        header_x = header.x_density;
-        header_y = header.y_density;
-    } else {
-        bool is_pub = named == NamedKind::Pub && first[0] == 0xAA && first[1] == 0xAA;
-        if (Failure f = is_pub ? read_pub_header(in) : read_mac_header(in)) return f;
-        picture.source = {in, is_pub ? Pub : Mac, MAC_ROW_LENGTH};
-        info.width = MAC_WIDTH;
-        info.height = MAC_HEIGHT;
-        info.is_art = 0;
-        info.even_padded = 0;
-    }
-    settle_densities(info, typed_x, typed_y, header_x, header_y);
-    return {};
-}
-
-void settle_densities(ImageInfo& info, std::uint16_t typed_x, std::uint16_t typed_y,
-                      std::uint16_t header_x, std::uint16_t header_y) {
-    std::uint16_t x = typed_x ? typed_x : header_x;
-    std::uint16_t y = typed_y ? typed_y : header_y;
-    if (x == 0) x = y ? y : DEFAULT_DENSITY;
-    if (y == 0) y = x;
-    info.x_density = x;
-    info.y_density = y;
-}
-
-bool read_picture_row(const PictureSource& source, std::uint8_t* row) {
-    if (source.kind == Mac || source.kind == Pub) return unpack_row(source.in, row, source.row_length);
-    return read_art_row(source.in, source.kind, row, source.row_length);
-}
-
-Failure convert_picture(const ImageInfo& info, const PictureSource& source, const OutputFormat& format,
-                        bool reverse_video, std::int16_t option_number, std::FILE* out, std::uint8_t* row,
-                        const Announce& announce) {
-    WriterContext context;
-    if (Status s = format.write_header(context, info, option_number, out))
-        return fatal(s, CANT_WRITE_HEADER, ShownName::Output);
-    if (announce) announce(info);
-    int reverse = reverse_video ? 1 : 0;
-    for (unsigned line = 0; line < info.height; ++line) {
-        if (!read_picture_row(source, row)) return fatal(read_failure_status(), CANT_READ_IMAGE_DATA, ShownName::Input);
-        RowPosition position = line == 0 ? First : (line + 1 == info.height ? Last : Middle);
-        if (Status s = format.write_image_data(context, info, reverse, row, position, 1, option_number, out))
-            return fatal(s, CANT_WRITE_IMAGE_DATA, ShownName::Output);
-    }
-    if (Status s = format.write_trailer(context, info, option_number, out))
-        return fatal(s, CANT_WRITE_TRAILER, ShownName::Output);
-    return {};
-}
-
-// Flushes and closes the output, checking both.
-static Status close_output(std::FILE* out) {
-    errno = 0;
-    bool flushed = std::fflush(out) == 0;
-    Status status = flushed ? 0 : write_failure_status();
-    errno = 0;
-    if (close_stream(out) != 0 && status == 0) status = write_failure_status();
-    return status;
-}
-
-Failure convert_file(const Picture& picture, const OutputFormat& format, bool reverse_video,
-                     std::int16_t option_number, std::FILE* out, const Announce& announce) {
-    const std::uint16_t row_length = picture.source.row_length;
-    // Exactly the row length: a reader or writer stepping past it is a fault.
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> row(
-        row_length ? static_cast<std::uint8_t*>(std::malloc(row_length)) : nullptr, &std::free);
-    Failure failure = row ? convert_picture(picture.info, picture.source, format, reverse_video, option_number,
-                                            out, row.get(), announce)
-                          : fatal(ERR_NO_MEMORY, NO_MEMORY, ShownName::None);
-    row.reset();
-    if (failure) {
-        // What was written stays: the close writes out what the stream holds.
-        close_stream(out);
-        return failure;
-    }
-    if (Status closing = close_output(out)) return fatal(closing, CANT_WRITE_TRAILER, ShownName::Output);
-    return {};
 }
 
 int run_conversions(const Settings& settings) {

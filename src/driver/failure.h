@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 // What becomes of the run after the failure.
 enum class Consequence : std::uint8_t {
@@ -54,3 +54,7 @@ inline constexpr const char* UNUSABLE_NAME = "Name can't be used: ";
 }
 
 inline constexpr Failure SKIPPED_SILENTLY = {Consequence::SkipSilently, 0, "", ShownName::None};
+
+// The failure an outcome of the library is on the command line: the one
+// place where outcomes get their consequence and their message.
+[[nodiscard]] Failure failure_of(const Outcome& outcome);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shared/ascii_case.h"
+
 bool is_separator(char c);
 
 // The characters after the last "." of the last component, at most three.
@@ -26,9 +28,7 @@ std::string make_path(const std::string& directory, const std::string& file);
 // lower-case letter, otherwise in lower case.
 std::string change_to_supplied_extension(const std::string& name, const std::string& extension);
 
-// Case folding of the letters a-z and A-Z only, as DOS names know them.
-inline char to_upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-inline char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Case folding of the letters a-z and A-Z only (shared/ascii_case.h).
 std::string to_upper_ascii(std::string s);
 std::string to_lower_ascii(std::string s);
 bool equals_ignore_case(const std::string& a, const std::string& b);

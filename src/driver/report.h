@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 // The program's one way of writing to standard output: text formatted as by
 // printf, UTF-8 with "\n" ending its lines. A failed write is kept for

@@ -25,7 +25,9 @@ inline int coded_byte(std::FILE* in) {
     return c == EOF ? END_OF_FILE_BYTE : c;
 }
 
-Failure cut_header() { return fatal(read_failure_status(), CANT_READ_HEADER, ShownName::Input); }
+Outcome cut_header() { return {OutcomeKind::Damaged, read_failure_status(), PicturePart::Header}; }
+
+constexpr Outcome FOREIGN = {OutcomeKind::NotAPicture, 0, PicturePart::Header};
 
 // The bytes of a plain line: whole bytes, padded to an even count.
 std::uint16_t plain_row_length(std::uint16_t width) {
@@ -36,20 +38,20 @@ std::uint16_t plain_row_length(std::uint16_t width) {
 // The four edges of an ArtLeftEdge header: no signature tells it from a
 // foreign file, so only a file that holds exactly its lines, or one line
 // more, is taken; any other is skipped silently, also one under 8 bytes.
-Failure read_left_edge_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
+Outcome read_left_edge_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
     const std::int64_t length = stream_length(in);
-    if (length < ART_PLAIN_HEADER_SIZE) return SKIPPED_SILENTLY;
+    if (length < ART_PLAIN_HEADER_SIZE) return FOREIGN;
     std::uint8_t rest[6];
     errno = 0;
     if (std::fread(rest, 1, 6, in) != 6) return cut_header();
     const std::int32_t width = std::int32_t{get_le16(rest)} - get_le16(first);
     const std::int32_t height = std::int32_t{get_le16(rest + 4)} - get_le16(rest + 2);
-    if (width <= 0 || height <= 0) return SKIPPED_SILENTLY;
+    if (width <= 0 || height <= 0) return FOREIGN;
     // In 32 bits, where no width wraps to a line of no bytes.
     const std::uint32_t bytes = line_bytes<std::uint32_t>(static_cast<std::uint16_t>(width));
     const std::int64_t row = bytes + (bytes & 1);
     const std::int64_t lines_end = ART_PLAIN_HEADER_SIZE + row * height;
-    if (length != lines_end && length != lines_end + row) return SKIPPED_SILENTLY;
+    if (length != lines_end && length != lines_end + row) return FOREIGN;
     header.kind = ArtLeftEdge;
     header.width = static_cast<std::uint16_t>(width);
     header.height = static_cast<std::uint16_t>(height);
@@ -59,7 +61,7 @@ Failure read_left_edge_header(std::FILE* in, const std::uint8_t first[2], ArtHea
 
 }  // namespace
 
-Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
+Outcome read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header) {
     std::uint8_t rest[10];
     header = ArtHeader{};
     if (first[0] == 0x00 && first[1] == 0x00) {
@@ -86,7 +88,7 @@ Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& h
     return read_left_edge_header(in, first, header);
 }
 
-bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row, std::uint16_t row_length) {
+bool read_art_row(std::FILE* in, PictureKind kind, std::uint8_t* row, std::uint16_t row_length) {
     if (kind == ArtPacked) return unpack_row(in, row, row_length);
     errno = 0;
     return read_block_unlocked(row, row_length, in) == row_length;
@@ -118,7 +120,7 @@ bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length) {
     return !std::ferror(in);
 }
 
-bool declared_rows_fit(InputKind kind, std::uint16_t row_length, std::uint32_t rows, std::int64_t bytes) {
+bool declared_rows_fit(PictureKind kind, std::uint16_t row_length, std::uint32_t rows, std::int64_t bytes) {
     const std::int64_t fewest_per_row =
         kind == ArtPlain ? row_length : (row_length + LONGEST_RUN - 1) / LONGEST_RUN * SHORTEST_RUN_BYTES;
     return bytes >= 0 && fewest_per_row * rows <= bytes;

@@ -18,11 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/failure.h"
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 struct ArtHeader {
-    InputKind kind = ArtPlain;
+    PictureKind kind = ArtPlain;
     std::uint16_t width = 0;         // ArtPacked: rounded up to whole bytes
     std::uint16_t height = 0;
     std::uint16_t x_density = 0;     // ArtPacked only; 0 otherwise
@@ -31,28 +30,18 @@ struct ArtHeader {
 };
 
 // Recognises the kind from the first two bytes (already read by the driver)
-// and reads the rest of the header. A foreign file is skipped silently: an
+// and reads the rest of the header. A foreign file is NotAPicture: an
 // ArtLeftEdge header is taken only when the file's length is that of its
-// lines (or one line more) after the 8 header bytes. A header cut short ends
-// the run with "Can't read header of: ".
-[[nodiscard]] Failure read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header);
+// lines (or one line more) after the 8 header bytes. A header cut short is
+// Damaged.
+[[nodiscard]] Outcome read_art_header(std::FILE* in, const std::uint8_t first[2], ArtHeader& header);
 
 // Fills `row` with the next line of `row_length` bytes. False on a short
 // ArtPlain or ArtLeftEdge line or a read error; errno as the read left it.
-[[nodiscard]] bool read_art_row(std::FILE* in, InputKind kind, std::uint8_t* row,
+[[nodiscard]] bool read_art_row(std::FILE* in, PictureKind kind, std::uint8_t* row,
                                 std::uint16_t row_length);
 
 // Decodes one PackBits line of `length` bytes. Bytes past the end of the file
 // read as 0xFF; runs crossing the line end are cut there and their excess is
 // lost. False only when the stream reports a read error.
 [[nodiscard]] bool unpack_row(std::FILE* in, std::uint8_t* row, std::uint16_t length);
-
-// Whether `bytes` bytes from the first line on can hold the `rows` lines of
-// `row_length` bytes a header declares, as `kind` stores them: whole lines
-// for ArtPlain; for the PackBits lines of the other kinds the fewest a coded
-// line can take, 2 bytes (one run) for every 128 line bytes begun, since a
-// run never reaches into the next line. Past the end of the file the
-// decoder makes up lines from nothing, so a file short of this holds no
-// picture worth the work of its lines.
-[[nodiscard]] bool declared_rows_fit(InputKind kind, std::uint16_t row_length, std::uint32_t rows,
-                                     std::int64_t bytes);

@@ -16,7 +16,7 @@ constexpr long MACBINARY_SIZE = MACBINARY_HEADER_SIZE;
 constexpr long MACPAINT_HEADER_SIZE = 512;
 constexpr long PUB_IMAGE_OFFSET = 1571;
 
-Failure cant_seek() { return skipped(static_cast<Status>(errno), CANT_SEEK, ShownName::Input); }
+Outcome cant_seek() { return {OutcomeKind::SeekError, static_cast<Status>(errno), PicturePart::Header}; }
 
 }  // namespace
 
@@ -28,25 +28,25 @@ bool is_macbinary(const std::uint8_t* h, std::int32_t file_length) {
            std::memcmp(h + 65, "PNTG", 4) == 0;
 }
 
-Failure read_mac_header(std::FILE* in) {
+Outcome read_mac_header(std::FILE* in, PictureKind& kind) {
     errno = 0;
     if (std::fseek(in, 0, SEEK_SET) != 0) return cant_seek();
     std::uint8_t header[MACBINARY_SIZE];
     errno = 0;
     if (std::fread(header, 1, sizeof header, in) != sizeof header)
-        return skipped(read_failure_status(), CANT_READ, ShownName::Input);
+        return {OutcomeKind::ReadError, read_failure_status(), PicturePart::Header};
     errno = 0;
     if (std::fseek(in, 0, SEEK_END) != 0) return cant_seek();
     long length = std::ftell(in);
     if (length < 0) return cant_seek();
-    long start = MACPAINT_HEADER_SIZE;
-    if (is_macbinary(header, static_cast<std::int32_t>(length))) start += MACBINARY_SIZE;
+    kind = is_macbinary(header, static_cast<std::int32_t>(length)) ? MacBinary : MacBare;
+    const long start = MACPAINT_HEADER_SIZE + (kind == MacBinary ? MACBINARY_SIZE : 0);
     errno = 0;
     if (std::fseek(in, start, SEEK_SET) != 0) return cant_seek();
     return {};
 }
 
-Failure read_pub_header(std::FILE* in) {
+Outcome read_pub_header(std::FILE* in) {
     errno = 0;
     if (std::fseek(in, PUB_IMAGE_OFFSET, SEEK_SET) != 0) return cant_seek();
     return {};

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/failure.h"
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 inline constexpr std::uint16_t MAC_WIDTH = 576;
 inline constexpr std::uint16_t MAC_HEIGHT = 720;
@@ -25,10 +24,10 @@ inline constexpr std::size_t MACBINARY_HEADER_SIZE = 128;
 // MacBinary header of a MacPaint picture (type PNTG at 65).
 [[nodiscard]] bool is_macbinary(const std::uint8_t* header, std::int32_t file_length);
 
-// Positions the stream at the first coded line of a MAC file. A file without
-// its first 128 bytes is skipped with "Can't read: "; a failed seek is
-// skipped with "Can't seek to image: ".
-[[nodiscard]] Failure read_mac_header(std::FILE* in);
+// Positions the stream at the first coded line of a MAC file and tells
+// whether it is MacBare or MacBinary. A file without its first 128 bytes is
+// a ReadError (Header); a failed seek a SeekError.
+[[nodiscard]] Outcome read_mac_header(std::FILE* in, PictureKind& kind);
 
 // Positions the stream at the first coded line of a PUB file.
-[[nodiscard]] Failure read_pub_header(std::FILE* in);
+[[nodiscard]] Outcome read_pub_header(std::FILE* in);

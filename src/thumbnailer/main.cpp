@@ -48,15 +48,14 @@ bool parse_size(const std::string& text, std::uint32_t& size) {
     return size >= 1 && size <= LARGEST_SIZE;
 }
 
-const char* why_not(Recognition recognition) {
-    switch (recognition) {
-    case Recognition::CannotOpen: return std::strerror(errno);
-    case Recognition::NotAPicture: return "not an ART, MAC or PUB picture";
-    case Recognition::Damaged: return "damaged picture header";
-    case Recognition::TooShort: return "file too short for the picture it declares";
-    case Recognition::Picture: break;
+// Why open_picture found no picture.
+const char* why_not(const Outcome& outcome) {
+    switch (outcome.kind) {
+    case OutcomeKind::NotAPicture: return "not an ART, MAC or PUB picture";
+    case OutcomeKind::TooShort: return "file too short for the picture it declares";
+    case OutcomeKind::ReadError: return std::strerror(outcome.number);
+    default: return "damaged picture header";
     }
-    return "";
 }
 
 // How OUTPUT is found. An empty regular file is a service's, made
@@ -132,7 +131,7 @@ const char* why_not_made(Status status) {
 
 int make_thumbnail(std::uint32_t size, const std::string& input, const std::string& output) {
     Picture picture;
-    if (Recognition r = open_picture(input, picture); r != Recognition::Picture) return failed(input, why_not(r));
+    if (const Outcome o = open_picture(input, picture)) return failed(input, why_not(o));
     const FoundOutput found = found_output(output);
     if (found == FoundOutput::LinkToEmpty) {
         close_all_streams();
@@ -145,9 +144,9 @@ int make_thumbnail(std::uint32_t size, const std::string& input, const std::stri
         close_all_streams();
         return failed(output, std::strerror(failure));
     }
-    if (const Failure f = write_thumbnail(picture, size, out)) {
+    if (const Outcome o = write_thumbnail(picture, size, out)) {
         remove_file(temporary);
-        return failed(f.name == ShownName::Output ? output : input, why_not_made(f.number));
+        return failed(o.kind == OutcomeKind::WriteError ? output : input, why_not_made(o.number));
     }
     if (int failure = deliver(temporary, output, found)) {
         remove_file(temporary);

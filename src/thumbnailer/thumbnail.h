@@ -8,22 +8,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-#include "driver/conversion_run.h"
+#include "pixshift/pixshift.h"
 
-// What recognising the input found: 0, or why it is no picture this reads.
-enum class Recognition { Picture, CannotOpen, NotAPicture, Damaged, TooShort };
-
-// Opens `path` and reads the header of the picture it holds: a packed ART
-// (FF FF and densities of 32 to 2047), a PUB page (AA AA) or a MacBinary
-// MacPaint file by their first bytes, whatever the name; then any ART (FF FF
-// or 00 00) for a name ending in .art, and a bare MacPaint file (version 0
-// to 3) for one ending in .mac or .pntg.
-// A file too short for the lines its header declares (declared_rows_fit)
-// is refused, so the work of a thumbnail is bounded by the file's length.
-// The picture's stream stays open on success.
-[[nodiscard]] Recognition open_picture(const std::string& path, Picture& picture);
+// Opens `path` and reads the header of the picture it holds, of the kind
+// recognise_picture tells from its first bytes and its name. A file too
+// short for the lines its header declares (declared_rows_fit) is TooShort,
+// so the work of a thumbnail is bounded by the file's length; one that
+// cannot be opened a ReadError with errno; a header that cannot be read
+// Damaged. The picture's stream stays open on success.
+[[nodiscard]] Outcome open_picture(const std::string& path, Picture& picture);
 
 // The thumbnail's size in pixels: the picture's own when its longer side
 // is at most `size`, otherwise the longer side `size` and the other in
@@ -40,6 +36,6 @@ struct ThumbnailSize {
 // thumbnail column i covers the picture's columns from i * W / w up to
 // (i + 1) * W / w (rounded down; W the picture's width, w the thumbnail's),
 // and rows the same way; each pixel is 255 times the share of white pixels
-// in what it covers, rounded to the nearest. No failure, or its status and
-// whether reading the picture or writing `out` failed.
-[[nodiscard]] Failure write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out);
+// in what it covers, rounded to the nearest. Ok, or the failure: a
+// ReadError of the picture's lines, a WriteError of `out`, NoMemory.
+[[nodiscard]] Outcome write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out);

@@ -4,7 +4,7 @@
 // The GEM IMG writer: the three operations of its row of output_formats.
 #pragma once
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 namespace gem_img {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 #include "writers/lzw.h"
 
 namespace gif {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 #include "writers/png_stream.h"
 
 namespace png {

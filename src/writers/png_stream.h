@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 struct spng_ctx;
 

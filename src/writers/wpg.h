@@ -4,7 +4,7 @@
 // The WPG writer: the three operations of its row of output_formats.
 #pragma once
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 namespace wpg {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 #include "platform/stream_bytes.h"
 
 // The longest line: (65528 + 7) >> 3 bytes, the most a 16-bit width gives.

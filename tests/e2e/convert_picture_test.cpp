@@ -4,7 +4,7 @@
 // One picture through the reader and a writer, as the run drives them.
 #include <cerrno>
 
-#include "driver/conversion_run.h"
+#include "driver/failure.h"
 #include "support/process.h"
 #include "support/support.h"
 
@@ -14,7 +14,7 @@ TEST(ConvertPicture, GenuineReadErrorIsADataFailureWithTheSystemNumber) {
     TempDir d;
     // A stream opened for writing only: every read fails with EBADF, which is
     // an error of the stream and not the end of the file.
-    for (InputKind kind : {ArtPlain, ArtPacked, Mac}) {
+    for (PictureKind kind : {ArtPlain, ArtPacked, MacBare}) {
         std::FILE* in = std::fopen((d / "in").c_str(), "wb");
         std::FILE* out = std::fopen((d / "out").c_str(), "wb");
         ASSERT_TRUE(in && out);
@@ -22,10 +22,10 @@ TEST(ConvertPicture, GenuineReadErrorIsADataFailureWithTheSystemNumber) {
         info.width = 16;
         info.height = 3;
         info.x_density = info.y_density = 72;
-        info.is_art = kind == Mac ? 0 : 1;
+        info.is_art = kind == MacBare ? 0 : 1;
         PictureSource source = {in, kind, 2};
         std::uint8_t row[2];
-        Failure f = convert_picture(info, source, output_formats[FORMAT_WPG], false, 0, out, row, nullptr);
+        Failure f = failure_of(convert_picture(info, source, output_formats[FORMAT_WPG], false, 0, out, row));
         EXPECT_STREQ(f.message, CANT_READ_IMAGE_DATA) << kind;
         EXPECT_EQ(f.consequence, Consequence::Fatal) << kind;
         EXPECT_EQ(f.name, ShownName::Input) << kind;
@@ -50,8 +50,8 @@ TEST(ConvertPicture, EveryLineGoesToTheWriterInOrder) {
     info.is_art = 1;
     std::uint8_t row[3];
     int announced = 0;
-    Failure f = convert_picture(info, {in, ArtPacked, 3}, output_formats[FORMAT_TIF], false, 0, out, row,
-                                [&](const ImageInfo&) { ++announced; });
+    Failure f = failure_of(convert_picture(info, {in, ArtPacked, 3}, output_formats[FORMAT_TIF], false, 0, out,
+                                           row, [&](const ImageInfo&) { ++announced; }));
     std::fclose(in);
     std::fclose(out);
     EXPECT_FALSE(f) << f.message;

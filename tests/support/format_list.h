@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 // A program that reads a format's files: `command` prints a PNM of the file
 // "{}"; `tools` are the programs it needs.

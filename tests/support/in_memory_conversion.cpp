@@ -13,8 +13,6 @@
 #include "shared/byte_order.h"
 #include "driver/conversion_run.h"
 #include "support/output_decoders.h"
-#include "readers/art_reader.h"
-#include "readers/mac_reader.h"
 
 namespace {
 
@@ -198,7 +196,7 @@ ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
         return result;
     }
     Picture picture;
-    record(result, read_picture_header(in.get(), request.named, request.typed_x, request.typed_y, picture));
+    record(result, failure_of(read_picture_header(in.get(), request.named, request.typed_x, request.typed_y, picture)));
     result.read_fault_hit = input.failed;
     if (!ended_as(result, CONVERTED)) {
         check_outcome(request, result);
@@ -224,7 +222,7 @@ ConversionResult convert_in_memory(const std::uint8_t* file, std::size_t size,
     watch.real = &output_formats[request.format];
     watch.in = in.get();
     watch.row_length = picture.source.row_length;
-    record(result, convert_file(picture, watched_format, request.reverse, request.option, out, nullptr));
+    record(result, failure_of(convert_file(picture, watched_format, request.reverse, request.option, out)));
     result.read_fault_hit = input.failed;
     result.write_fault_hit = output.refused;
     result.output = std::move(output.bytes);

@@ -16,7 +16,7 @@
 
 #include "driver/conversion_run.h"
 #include "driver/failure.h"
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 #include "support/memory_stream.h"
 
 struct ConversionRequest {
@@ -42,7 +42,7 @@ inline constexpr const char* TOO_LARGE = "too large to try";  // over line_byte_
 struct ConversionResult {
     const char* outcome = CONVERTED;
     Status number = 0;          // the number the report would show
-    InputKind kind = ArtPlain;  // the kind the reader settled on
+    PictureKind kind = ArtPlain;  // the kind the reader settled on
     ImageInfo info;
     unsigned lines_written = 0;             // write_image_data calls that succeeded
     std::vector<std::vector<std::uint8_t>> rows;  // with keep_rows: each line as read

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 using DecodedLine = std::vector<std::uint8_t>;
 

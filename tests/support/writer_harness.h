@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 #include "support/fixtures.h"
 #include "support/support.h"
 

@@ -93,7 +93,7 @@ TEST(ArtHeader, UnknownSignaturesAreNotArt) {
     for (Bytes first : {Bytes{0x00, 0xFF}, Bytes{0xFF, 0x00}, Bytes{0x12, 0x34}}) {
         MemoryFile f(Bytes(10, 0));
         ArtHeader h;
-        EXPECT_EQ(read_art_header(f.f, first.data(), h).consequence, Consequence::SkipSilently);
+        EXPECT_EQ(read_art_header(f.f, first.data(), h).kind, OutcomeKind::NotAPicture);
     }
 }
 
@@ -104,7 +104,7 @@ std::tuple<int, int, int, int, int, int> fields(const ArtHeader& h) {
 
 // The header of a whole file, as the driver reads it: the first two bytes,
 // then the rest.
-Failure read_header_of(const Bytes& file, ArtHeader& h) {
+Outcome read_header_of(const Bytes& file, ArtHeader& h) {
     MemoryFile f(file);
     std::uint8_t first[2];
     EXPECT_EQ(std::fread(first, 1, 2, f.f), 2u);
@@ -123,9 +123,9 @@ TEST(ArtHeader, LeftEdgeHeadersAreTakenAtTheLengthOfTheirLinesOrOneLineMore) {
         Bytes file = edges + repeated(64, 0x5A);
         file.resize(c.length);
         ArtHeader h;
-        Failure f = read_header_of(file, h);
+        Outcome f = read_header_of(file, h);
         if (!c.taken) {
-            EXPECT_EQ(f.consequence, Consequence::SkipSilently);
+            EXPECT_EQ(f.kind, OutcomeKind::NotAPicture);
             continue;
         }
         ASSERT_FALSE(f);
@@ -145,7 +145,7 @@ TEST(ArtHeader, LeftEdgeHeadersWithoutAPictureAreNotArt) {
         SCOPED_TRACE(c.edges);
         Bytes file = hex_bytes(c.edges) + repeated(c.length - 8, 0);
         ArtHeader h;
-        EXPECT_EQ(read_header_of(file, h).consequence, Consequence::SkipSilently);
+        EXPECT_EQ(read_header_of(file, h).kind, OutcomeKind::NotAPicture);
     }
 }
 
@@ -153,15 +153,13 @@ TEST(ArtHeader, ShortHeadersFail) {
     Bytes plain = {0, 0};
     MemoryFile f1(Bytes{1, 2, 3});
     ArtHeader h;
-    Failure cut_plain = read_art_header(f1.f, plain.data(), h);
-    EXPECT_EQ(cut_plain.consequence, Consequence::Fatal);
-    EXPECT_STREQ(cut_plain.message, CANT_READ_HEADER);
+    Outcome cut_plain = read_art_header(f1.f, plain.data(), h);
+    EXPECT_EQ(cut_plain.kind, OutcomeKind::Damaged);
     EXPECT_EQ(cut_plain.number, ERR_READ_FAILED);
     Bytes packed = {0xFF, 0xFF};
     MemoryFile f2(Bytes(9, 0));
-    Failure cut_packed = read_art_header(f2.f, packed.data(), h);
-    EXPECT_EQ(cut_packed.consequence, Consequence::Fatal);
-    EXPECT_STREQ(cut_packed.message, CANT_READ_HEADER);
+    Outcome cut_packed = read_art_header(f2.f, packed.data(), h);
+    EXPECT_EQ(cut_packed.kind, OutcomeKind::Damaged);
 }
 
 TEST(ArtRows, PlainLineCutShortFails) {
@@ -172,7 +170,8 @@ TEST(ArtRows, PlainLineCutShortFails) {
 
 long image_start_of(const Bytes& file, bool pub) {
     MemoryFile f(file);
-    if (pub ? read_pub_header(f.f) : read_mac_header(f.f)) return -1;
+    PictureKind kind;
+    if (pub ? read_pub_header(f.f) : read_mac_header(f.f, kind)) return -1;
     return std::ftell(f.f);
 }
 
@@ -208,9 +207,10 @@ TEST(MacHeader, FindsWhereTheCodedLinesStart) {
 
 TEST(MacHeader, ShortFileCannotBeRead) {
     MemoryFile f(Bytes(100, 0));
-    Failure f_short = read_mac_header(f.f);
-    EXPECT_EQ(f_short.consequence, Consequence::Skip);
-    EXPECT_STREQ(f_short.message, CANT_READ);
+    PictureKind kind;
+    Outcome f_short = read_mac_header(f.f, kind);
+    EXPECT_EQ(f_short.kind, OutcomeKind::ReadError);
+    EXPECT_EQ(f_short.part, PicturePart::Header);
     EXPECT_EQ(f_short.number, ERR_READ_FAILED);
 }
 

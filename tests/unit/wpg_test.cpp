@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 #include "support/failing_output.h"
 #include "support/support.h"
 #include "support/writer_harness.h"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // The table of output formats: the only place that names the writers.
-#include "driver/image_info.h"
+#include "pixshift/pixshift.h"
 
 #include "writers/gem_img.h"
 #include "writers/gif.h"
