@@ -67,16 +67,6 @@ const std::array<const char*, HELP_LINE_COUNT> help_lines = std::to_array<const 
 
 namespace {
 
-struct FormatLetter {
-    char letter;
-    int row;
-};
-
-constexpr FormatLetter format_letters[] = {
-    {'T', FORMAT_TIF}, {'W', FORMAT_WPG}, {'B', FORMAT_BIT}, {'R', FORMAT_RLE},
-    {'I', FORMAT_IMG}, {'G', FORMAT_GIF}, {'P', FORMAT_PCX}, {'N', FORMAT_PNG},
-};
-
 bool is_skipped_space(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
 
 // A switch begins with "-" or "/". On this system an absolute path begins
@@ -106,8 +96,9 @@ std::uint16_t parse_decimal(const char* text) {
 }
 
 int format_for_letter(char letter) {
-    for (const auto& f : format_letters)
-        if (f.letter == to_upper_ascii(letter)) return f.row;
+    const char wanted = to_upper_ascii(letter);
+    for (int row = 1; row < OUTPUT_FORMAT_COUNT; ++row)
+        if (output_formats[row].letter != 0 && output_formats[row].letter == wanted) return row;
     return FORMAT_NONE;
 }
 

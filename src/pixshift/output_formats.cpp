@@ -18,8 +18,8 @@ namespace {
 // The row of a writer that keeps nothing between its calls: the context
 // passes it by.
 template <auto header, auto image_data, auto trailer>
-constexpr OutputFormat stateless(const char* extension) {
-    return {extension,
+constexpr OutputFormat stateless(const char* extension, char letter) {
+    return {extension, letter,
             [](WriterContext&, ImageInfo info, std::int16_t option, std::FILE* out) {
                 return header(info, option, out);
             },
@@ -34,8 +34,8 @@ constexpr OutputFormat stateless(const char* extension) {
 
 // The row of a writer that keeps its state in the context's member `part`.
 template <auto part, auto header, auto image_data, auto trailer>
-constexpr OutputFormat keeping(const char* extension) {
-    return {extension,
+constexpr OutputFormat keeping(const char* extension, char letter) {
+    return {extension, letter,
             [](WriterContext& context, ImageInfo info, std::int16_t option, std::FILE* out) {
                 return header(context.*part, info, option, out);
             },
@@ -50,17 +50,19 @@ constexpr OutputFormat keeping(const char* extension) {
 
 }  // namespace
 
-// In the order of the FORMAT_ rows. The Manuscript rows share one writer:
-// what it writes depends on the option number alone.
+// In the order of the FORMAT_ rows, each with its extension and the letter
+// of its /f switch (SCG has none: only its extension chooses it). The
+// Manuscript rows share one writer: what it writes depends on the option
+// number alone.
 const std::array<OutputFormat, OUTPUT_FORMAT_COUNT> output_formats = std::to_array<OutputFormat>({
-    {"", nullptr, nullptr, nullptr},
-    stateless<tiff::write_header, tiff::write_image_data, tiff::write_trailer>("tif"),
-    keeping<&WriterContext::wpg, wpg::write_header, wpg::write_image_data, wpg::write_trailer>("wpg"),
-    stateless<manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer>("scg"),
-    stateless<manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer>("bit"),
-    stateless<manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer>("rle"),
-    stateless<gem_img::write_header, gem_img::write_image_data, gem_img::write_trailer>("img"),
-    keeping<&WriterContext::gif, gif::write_header, gif::write_image_data, gif::write_trailer>("gif"),
-    stateless<pcx::write_header, pcx::write_image_data, pcx::write_trailer>("pcx"),
-    keeping<&WriterContext::png, png::write_header, png::write_image_data, png::write_trailer>("png"),
+    {"", 0, nullptr, nullptr, nullptr},
+    stateless<tiff::write_header, tiff::write_image_data, tiff::write_trailer>("tif", 'T'),
+    keeping<&WriterContext::wpg, wpg::write_header, wpg::write_image_data, wpg::write_trailer>("wpg", 'W'),
+    stateless<manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer>("scg", 0),
+    stateless<manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer>("bit", 'B'),
+    stateless<manuscript::write_header, manuscript::write_image_data, manuscript::write_trailer>("rle", 'R'),
+    stateless<gem_img::write_header, gem_img::write_image_data, gem_img::write_trailer>("img", 'I'),
+    keeping<&WriterContext::gif, gif::write_header, gif::write_image_data, gif::write_trailer>("gif", 'G'),
+    stateless<pcx::write_header, pcx::write_image_data, pcx::write_trailer>("pcx", 'P'),
+    keeping<&WriterContext::png, png::write_header, png::write_image_data, png::write_trailer>("png", 'N'),
 });

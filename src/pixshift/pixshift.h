@@ -210,6 +210,7 @@ using WriteTrailerFn = Status (*)(WriterContext& context, ImageInfo info, std::i
 
 struct OutputFormat {
     const char* extension;  // three lower-case letters; "" for row 0
+    char letter;            // the upper-case letter of its /f switch; 0 for none
     WriteHeaderFn write_header;
     WriteImageDataFn write_image_data;
     WriteTrailerFn write_trailer;

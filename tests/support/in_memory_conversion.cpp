@@ -74,7 +74,7 @@ Status watched_trailer(WriterContext& context, ImageInfo info, std::int16_t opti
     return watch.real->write_trailer(context, info, option, out);
 }
 
-const OutputFormat watched_format = {"", watched_header, watched_image_data, watched_trailer};
+const OutputFormat watched_format = {"", 0, watched_header, watched_image_data, watched_trailer};
 
 struct StreamCloser {
     void operator()(std::FILE* f) const {
