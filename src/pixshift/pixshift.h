@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // ---------------------------------------------------------------- statuses
@@ -257,3 +258,36 @@ using HeaderWritten = std::function<void(const ImageInfo& info)>;
 [[nodiscard]] Outcome convert_file(const Picture& picture, const OutputFormat& format, bool reverse_video,
                                    std::int16_t option_number, std::FILE* out,
                                    const HeaderWritten& on_header = nullptr);
+
+// ---------------------------------------------------------------- previews
+// What a preview (a desktop thumbnail, a loader inside a viewer) reads: a
+// picture told by its content, and refused when the file is too short for
+// the lines its header declares, so that the work is bounded by the file.
+
+// Opens `path` and reads the header of the picture it holds, of the kind
+// recognise_picture tells from its first bytes and its name. A file too
+// short for the lines its header declares (declared_rows_fit) is TooShort;
+// one that cannot be opened a ReadError with errno; one that holds no
+// picture NotAPicture; a header that cannot be read Damaged. The picture's
+// stream stays open on success, for write_preview_png.
+[[nodiscard]] Outcome open_picture(const std::string& path, Picture& picture);
+
+// A preview's size in pixels: the picture's own when its longer side is at
+// most `size`, otherwise the longer side `size` and the other in
+// proportion, rounded to the nearest and at least 1.
+struct PreviewSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+[[nodiscard]] PreviewSize preview_size(std::uint32_t width, std::uint32_t height, std::uint32_t size);
+
+// Writes the preview of an opened picture to `out` as a PNG and closes
+// both. A picture within `size` is written as it is, as the PNG row of
+// output_formats writes it (1 bit a pixel). A larger one becomes an 8-bit
+// grayscale PNG in which preview column i covers the picture's columns
+// from i * W / w up to (i + 1) * W / w (rounded down; W the picture's
+// width, w the preview's), and rows the same way; each pixel is 255 times
+// the share of white pixels in what it covers, rounded to the nearest. Ok,
+// or the failure: a ReadError of the picture's lines, a WriteError of
+// `out`, NoMemory.
+[[nodiscard]] Outcome write_preview_png(const Picture& picture, std::uint32_t size, std::FILE* out);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "thumbnailer/thumbnail.h"
+#include "pixshift/pixshift.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ int make_thumbnail(std::uint32_t size, const std::string& input, const std::stri
         close_all_streams();
         return failed(output, std::strerror(failure));
     }
-    if (const Outcome o = write_thumbnail(picture, size, out)) {
+    if (const Outcome o = write_preview_png(picture, size, out)) {
         remove_file(temporary);
         return failed(o.kind == OutcomeKind::WriteError ? output : input, why_not_made(o.number));
     }

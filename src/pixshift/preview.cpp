@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
 // SPDX-License-Identifier: MIT
 
-// Recognising the input, and the box filter that averages the picture's
-// lines into thumbnail rows as they arrive: the memory is a few rows of the
-// thumbnail and one line of the picture, whatever the picture's size.
-#include "thumbnailer/thumbnail.h"
+// Previews: a picture opened by its content, and the box filter that
+// averages its lines into preview rows as they arrive: the memory is a few
+// rows of the preview and one line of the picture, whatever its size.
+#include "pixshift/pixshift.h"
 
 #include <bit>
 #include <cerrno>
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int THUMBNAIL_LEVEL = 6;
+constexpr int PREVIEW_LEVEL = 6;
 
 // The white pixels among the columns [from, to) of a line whose set bits
 // are white, leftmost pixel in the most significant bit.
@@ -45,29 +45,29 @@ std::vector<std::uint32_t> part_starts(std::uint32_t length, std::uint32_t count
 Outcome failed_reading() { return {OutcomeKind::ReadError, read_failure_status(), PicturePart::Lines}; }
 Outcome failed_writing(Status status) { return {OutcomeKind::WriteError, status, PicturePart::Lines}; }
 
-// The 8-bit thumbnail of a picture larger than its size.
-Outcome write_averaged(const Picture& picture, ThumbnailSize thumbnail, std::uint8_t* line, std::FILE* out) {
+// The 8-bit preview of a picture larger than its size.
+Outcome write_averaged(const Picture& picture, PreviewSize preview, std::uint8_t* line, std::FILE* out) {
     const ImageInfo& info = picture.info;
     const std::uint16_t bytes = line_bytes(info.width);
-    const std::vector<std::uint32_t> columns = part_starts(info.width, thumbnail.width);
-    const std::vector<std::uint32_t> rows = part_starts(info.height, thumbnail.height);
-    std::vector<std::uint64_t> white(thumbnail.width, 0);
-    std::vector<std::uint8_t> gray(thumbnail.width);
+    const std::vector<std::uint32_t> columns = part_starts(info.width, preview.width);
+    const std::vector<std::uint32_t> rows = part_starts(info.height, preview.height);
+    std::vector<std::uint64_t> white(preview.width, 0);
+    std::vector<std::uint8_t> gray(preview.width);
     png::Stream stream;
     png::StreamHeader header;
-    header.width = thumbnail.width;
-    header.height = thumbnail.height;
+    header.width = preview.width;
+    header.height = preview.height;
     header.bit_depth = 8;
-    header.level = THUMBNAIL_LEVEL;
+    header.level = PREVIEW_LEVEL;
     if (Status s = png::start(stream, header, out)) return failed_writing(s);
     std::uint32_t row = 0;
     for (std::uint32_t y = 0; y < info.height; ++y) {
         if (!read_picture_row(picture.source, line)) return failed_reading();
         make_white_set(line, bytes, info);
-        for (std::uint32_t i = 0; i < thumbnail.width; ++i) white[i] += white_in(line, columns[i], columns[i + 1]);
+        for (std::uint32_t i = 0; i < preview.width; ++i) white[i] += white_in(line, columns[i], columns[i + 1]);
         if (y + 1 < rows[row + 1]) continue;
         const std::uint64_t band = rows[row + 1] - rows[row];
-        for (std::uint32_t i = 0; i < thumbnail.width; ++i) {
+        for (std::uint32_t i = 0; i < preview.width; ++i) {
             const std::uint64_t covered = band * (columns[i + 1] - columns[i]);
             gray[i] = static_cast<std::uint8_t>((255u * white[i] + covered / 2) / covered);
             white[i] = 0;
@@ -104,7 +104,7 @@ Outcome open_picture(const std::string& path, Picture& picture) {
     return outcome;
 }
 
-ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uint32_t size) {
+PreviewSize preview_size(std::uint32_t width, std::uint32_t height, std::uint32_t size) {
     const std::uint32_t longer = width > height ? width : height;
     if (longer <= size) return {width, height};
     auto scaled = [&](std::uint32_t side) {
@@ -114,16 +114,16 @@ ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uin
     return {scaled(width), scaled(height)};
 }
 
-Outcome write_thumbnail(const Picture& picture, std::uint32_t size, std::FILE* out) {
-    const ThumbnailSize thumbnail = thumbnail_size(picture.info.width, picture.info.height, size);
-    if (thumbnail.width == picture.info.width && thumbnail.height == picture.info.height) {
+Outcome write_preview_png(const Picture& picture, std::uint32_t size, std::FILE* out) {
+    const PreviewSize preview = preview_size(picture.info.width, picture.info.height, size);
+    if (preview.width == picture.info.width && preview.height == picture.info.height) {
         // The picture as it is: the PNG writer's file, which closes the output.
         const Outcome outcome = convert_file(picture, output_formats[FORMAT_PNG], false, 0, out);
         close_stream(picture.source.in);
         return outcome;
     }
     std::unique_ptr<std::uint8_t[]> line(new (std::nothrow) std::uint8_t[picture.source.row_length]);
-    const Outcome outcome = line ? write_averaged(picture, thumbnail, line.get(), out)
+    const Outcome outcome = line ? write_averaged(picture, preview, line.get(), out)
                                  : Outcome{OutcomeKind::NoMemory, ERR_NO_MEMORY, PicturePart::Header};
     close_stream(picture.source.in);
     const Status closing = close_output(out);
