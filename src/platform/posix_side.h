@@ -33,3 +33,7 @@ void for_each_ending_signal(Visit visit) {
 // True when the signal `sig` takes its default action: no handler is in
 // place and it is not ignored.
 bool at_default(int sig);
+
+// One byte of standard input, the read tried again when a signal broke it
+// off; -1 at the end of input or on a failure.
+int read_input_byte();
