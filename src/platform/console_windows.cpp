@@ -65,6 +65,9 @@ std::vector<std::string> program_arguments(int, char**) {
     return arguments;
 }
 
+// A message shows the number as the C runtime gives it.
+int shown_error_number(int number) { return number; }
+
 // The thumbnailer, which empties an output on a signal, is built for Linux.
 void empty_on_ending_signal(std::FILE*) {}
 

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 
 // The POSIX side of the platform layer's streams, files and listings, for
-// Linux and for Emscripten; the start-up, the messages and the clean-up on
-// an ending signal are in process_posix.cpp.
+// Linux and for Emscripten; what differs between the two is in
+// native_posix.cpp and emscripten.cpp. The start-up, the messages and the
+// clean-up on an ending signal are in process_posix.cpp.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,43 +16,9 @@
 #include <ctime>
 #include <vector>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
-
 #include "platform/platform.h"
 #include "platform/posix_side.h"
 #include "platform/system_side.h"
-
-// Emscripten under Node keeps a position for every file it opened, a FIFO's
-// too: it reads and writes there (pread, pwrite), which a FIFO refuses with
-// ESPIPE, and a seek merely moves it. A FIFO's descriptor is marked as one
-// without positions, as the standard streams are, and its seeks fail as
-// the system's lseek fails them.
-#if defined(__EMSCRIPTEN__)
-static bool is_fifo(int fd) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-static void read_and_write_in_order(int fd) {
-    if (is_fifo(fd)) EM_ASM({ FS.getStream($0).seekable = false; }, fd);
-}
-#else
-// The system's own reads, writes and seeks treat a FIFO right.
-static bool is_fifo(int) { return false; }
-static void read_and_write_in_order(int) {}
-#endif
-
-int seek_system_stream(std::FILE* stream, long offset) {
-    if (is_fifo(fileno(stream))) {
-        // fseek writes out what the stream holds before the lseek fails.
-        if (std::fflush(stream) != 0) return -1;
-        errno = ESPIPE;
-        return -1;
-    }
-    return std::fseek(stream, offset, SEEK_SET);
-}
 
 // pwrite leaves the descriptor's position, and with it the stream's, where
 // it is: no seek there and back, each of which would write out the stream.
@@ -192,96 +159,7 @@ bool is_regular_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Whether a listing's DT_REG can be taken at its word. Emscripten's listing
-// (of its own file systems; Node's files are listed below) gives it to
-// every entry that is no directory, link or device, FIFOs too, and an open
-// of a FIFO waits for its other end.
-#if defined(__EMSCRIPTEN__)
-constexpr bool listing_tells_regular_files = false;
-#else
-constexpr bool listing_tells_regular_files = true;
-#endif
-
-// Under Node, where the files are the host's own (NODERAWFS), Emscripten
-// gives Node every name as a UTF-8 string: its listing finds no file under
-// a name that is not UTF-8, and fails as a whole with ENOENT, as if there
-// were no directory. Node's own listing takes and gives the names as bytes
-// (Buffer): it lists every entry, with a type that tells a FIFO from a
-// regular file, and marks each name that cannot reach its file through
-// Emscripten's calls, whose type it then looks up itself.
-#if defined(__EMSCRIPTEN__)
-
-EM_JS(bool, files_are_nodes, (), { return typeof NODERAWFS != 'undefined'; });
-
-// Lists the directory named by the `length` bytes at `directory` and keeps
-// the listing for take_node_listing: per entry a kind ('r' a regular file,
-// 'o' something else, 'u' not known without a look), 'n' for a name that
-// cannot be given to Emscripten or '-', the name, a NUL. Returns its size
-// in bytes, or the failure's number negated.
-EM_JS(int, list_node_directory, (const char* directory, size_t length), {
-    var fs = require('fs');
-    var path = Buffer.from(HEAPU8.subarray(directory, directory + length));
-    var entries;
-    try {
-        entries = fs.readdirSync(length ? path : '.', {encoding: 'buffer', withFileTypes: true});
-    } catch (e) {
-        return -(ERRNO_CODES[e.code] || ERRNO_CODES['EIO']);
-    }
-    var parts = [];
-    for (var entry of entries) {
-        var name = entry.name;
-        var reachable = Buffer.from(name.toString('utf8'), 'utf8').equals(name);
-        var known = entry.isFile() || entry.isDirectory() || entry.isFIFO() || entry.isSocket() ||
-                    entry.isCharacterDevice() || entry.isBlockDevice();
-        var kind = entry.isFile() ? 'r' : known ? 'o' : 'u';
-        if (!reachable && kind == 'u') {
-            try {
-                var status = fs.statSync(Buffer.concat([path, name]), {throwIfNoEntry: false});
-                kind = status && status.isFile() ? 'r' : 'o';
-            } catch (e) {
-                kind = 'o';
-            }
-        }
-        parts.push(Buffer.from(kind + (reachable ? '-' : 'n')), name, Buffer.alloc(1));
-    }
-    Module['nodeListing'] = Buffer.concat(parts);
-    return Module['nodeListing'].length;
-});
-
-EM_JS(void, take_node_listing, (char* to), {
-    HEAPU8.set(Module['nodeListing'], to);
-    delete Module['nodeListing'];
-});
-
-// True where the files are Node's, with `failure` the listing's status.
-static bool listed_by_node(const std::string& directory, std::vector<DirectoryEntry>& entries, int& failure) {
-    if (!files_are_nodes()) return false;
-    const int size = list_node_directory(directory.data(), directory.size());
-    if (size < 0) {
-        failure = -size;
-        return true;
-    }
-    std::vector<char> listing(static_cast<std::size_t>(size));
-    take_node_listing(listing.data());
-    for (std::size_t at = 0; at < listing.size();) {
-        const char kind = listing[at];
-        const bool reachable = listing[at + 1] != 'n';
-        std::string name(listing.data() + at + 2);
-        at += name.size() + 3;
-        const EntryType type = kind == 'r' ? EntryType::Regular : kind == 'o' ? EntryType::Other : EntryType::Unsure;
-        entries.push_back({std::move(name), type, reachable});
-    }
-    failure = 0;
-    return true;
-}
-
-#else
-static bool listed_by_node(const std::string&, std::vector<DirectoryEntry>&, int&) { return false; }
-#endif
-
-int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
-    entries.clear();
-    if (int failure = 0; listed_by_node(directory, entries, failure)) return failure;
+int list_by_readdir(const std::string& directory, EntryType listed_regular, std::vector<DirectoryEntry>& entries) {
     errno = 0;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return errno ? errno : ENOENT;
@@ -291,7 +169,7 @@ int list_directory(const std::string& directory, std::vector<DirectoryEntry>& en
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         const EntryType type =
-            entry->d_type == DT_REG ? (listing_tells_regular_files ? EntryType::Regular : EntryType::Unsure)
+            entry->d_type == DT_REG ? listed_regular
             : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
                                                                     : EntryType::Other;
         entries.push_back({std::move(name), type});

@@ -1,10 +1,16 @@
 // SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
 // SPDX-License-Identifier: MIT
 
-// What the POSIX files of the platform layer share.
+// What the POSIX files of the platform layer share, and what the host's
+// own system (native_posix.cpp) and Emscripten (emscripten.cpp) each give
+// them.
 #pragma once
 
 #include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
 
 // Every catchable signal whose default action ends the process; the
 // real-time ones, numbered only at run time, come on top.
@@ -37,3 +43,12 @@ bool at_default(int sig);
 // One byte of standard input, the read tried again when a signal broke it
 // off; -1 at the end of input or on a failure.
 int read_input_byte();
+
+// Makes a FIFO's descriptor read and write in order, without positions,
+// where the system does not already (Emscripten's).
+void read_and_write_in_order(int fd);
+
+// The entries of `directory` as readdir lists them (list_directory), a
+// regular file's type given as `listed_regular`: where a listing's DT_REG
+// cannot be taken at its word, Unsure.
+int list_by_readdir(const std::string& directory, EntryType listed_regular, std::vector<DirectoryEntry>& entries);
