@@ -8,7 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/conversion_run.h"
 #include "driver/report.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 static void print_banner() { print("%s\n\n", banner_first_line); }
 

@@ -9,6 +9,7 @@
 #include <cstdarg>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 
 namespace {
 

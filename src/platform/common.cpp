@@ -3,8 +3,7 @@
 
 // The parts of the platform layer that every system shares: the list of open
 // streams with their buffers, the checked seek and text output, a stream's
-// length, the pager's keys from a pipe, and the error numbers the messages
-// show.
+// length, and the pager's keys from a pipe.
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -138,38 +137,3 @@ int as_pager_key(int key) {
     constexpr int ENTER = 13;
     return key == '\n' ? ENTER : key;
 }
-
-#if defined(__EMSCRIPTEN__)
-
-namespace {
-
-struct ErrorNumber {
-    int system;  // Emscripten's (WASI's)
-    int on_linux;
-};
-
-// Every number that opening, reading, writing, seeking or closing a file or
-// a standard stream, or listing a directory, can fail with, over Node's
-// file system.
-constexpr ErrorNumber linux_error_numbers[] = {
-    {EPERM, 1}, {ENOENT, 2}, {EINTR, 4}, {EIO, 5}, {ENXIO, 6}, {EBADF, 9}, {EAGAIN, 11},
-    {ENOMEM, 12}, {EACCES, 13}, {EFAULT, 14}, {EBUSY, 16}, {EEXIST, 17}, {EXDEV, 18}, {ENODEV, 19},
-    {ENOTDIR, 20}, {EISDIR, 21}, {EINVAL, 22}, {ENFILE, 23}, {EMFILE, 24}, {ENOTTY, 25},
-    {ETXTBSY, 26}, {EFBIG, 27}, {ENOSPC, 28}, {ESPIPE, 29}, {EROFS, 30}, {EMLINK, 31}, {EPIPE, 32},
-    {ENAMETOOLONG, 36}, {ENOLCK, 37}, {ENOSYS, 38}, {ELOOP, 40}, {EOVERFLOW, 75}, {EILSEQ, 84},
-    {EOPNOTSUPP, 95}, {ECONNRESET, 104}, {ESTALE, 116}, {EDQUOT, 122},
-};
-
-}  // namespace
-
-int shown_error_number(int number) {
-    for (const ErrorNumber& entry : linux_error_numbers)
-        if (entry.system == number) return entry.on_linux;
-    return number;
-}
-
-#else
-
-int shown_error_number(int number) { return number; }
-
-#endif

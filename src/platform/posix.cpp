@@ -1,59 +1,24 @@
 // SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
 // SPDX-License-Identifier: MIT
 
-// The POSIX side of the platform layer.
+// The POSIX side of the platform layer's streams, files and listings, for
+// Linux and for Emscripten; what differs between the two is in
+// native_posix.cpp and emscripten.cpp. The start-up, the messages and the
+// clean-up on an ending signal are in process_posix.cpp.
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <ctime>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
-
 #include "platform/platform.h"
+#include "platform/posix_side.h"
 #include "platform/system_side.h"
-
-// Emscripten under Node keeps a position for every file it opened, a FIFO's
-// too: it reads and writes there (pread, pwrite), which a FIFO refuses with
-// ESPIPE, and a seek merely moves it. A FIFO's descriptor is marked as one
-// without positions, as the standard streams are, and its seeks fail as
-// the system's lseek fails them.
-#if defined(__EMSCRIPTEN__)
-static bool is_fifo(int fd) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-static void read_and_write_in_order(int fd) {
-    if (is_fifo(fd)) EM_ASM({ FS.getStream($0).seekable = false; }, fd);
-}
-#else
-// The system's own reads, writes and seeks treat a FIFO right.
-static bool is_fifo(int) { return false; }
-static void read_and_write_in_order(int) {}
-#endif
-
-int seek_system_stream(std::FILE* stream, long offset) {
-    if (is_fifo(fileno(stream))) {
-        // fseek writes out what the stream holds before the lseek fails.
-        if (std::fflush(stream) != 0) return -1;
-        errno = ESPIPE;
-        return -1;
-    }
-    return std::fseek(stream, offset, SEEK_SET);
-}
 
 // pwrite leaves the descriptor's position, and with it the stream's, where
 // it is: no seek there and back, each of which would write out the stream.
@@ -91,150 +56,6 @@ std::FILE* open_system_stream(const std::string& path, const char* mode) {
         errno = failure;
     }
     return f;
-}
-
-// ---- Signals that end the process, and what their handler cleans first
-// for the thumbnailer: its unfinished file, and an output to be emptied.
-
-namespace {
-
-// Every catchable signal whose default action ends the process; the
-// real-time ones, numbered only at run time, come on top.
-constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
-template <typename Visit>
-void for_each_ending_signal(Visit visit) {
-    for (int sig : ending_signals) visit(sig);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
-#endif
-}
-
-bool at_default(int sig) {
-    struct sigaction current;
-    return sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-           current.sa_handler == SIG_DFL;
-}
-
-// Changed only with the cleaning signals held back, so that the handler never
-// meets one half-set.
-const char* volatile removed_on_signal = nullptr;
-volatile std::sig_atomic_t emptied_on_signal = -1;
-// The ending signals whose cleaning handler is in place: those at their
-// default when the first file to clean came, so an ignored one stays so.
-sigset_t cleaning_signals;
-
-void clean_and_reraise(int sig) {
-    const int saved_errno = errno;
-    if (const char* path = removed_on_signal) ::unlink(path);
-    if (emptied_on_signal >= 0) {
-        [[maybe_unused]] const int cut = ::ftruncate(emptied_on_signal, 0);  // nothing more to try on the way out
-    }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    errno = saved_errno;
-}
-
-void install_cleaning_handlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    sigemptyset(&cleaning_signals);
-    for_each_ending_signal([](int sig) {
-        if (at_default(sig)) sigaddset(&cleaning_signals, sig);
-    });
-    struct sigaction cleaning = {};
-    cleaning.sa_handler = clean_and_reraise;
-    cleaning.sa_mask = cleaning_signals;
-    for_each_ending_signal([&cleaning](int sig) {
-        if (sigismember(&cleaning_signals, sig) == 1) sigaction(sig, &cleaning, nullptr);
-    });
-}
-
-// Runs `change` with the cleaning signals held back.
-template <typename Change>
-void with_cleaning_held(Change change) {
-    install_cleaning_handlers();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &cleaning_signals, &before);
-    change();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-// The file at `path` no longer needs removing: it was renamed or removed.
-void forget_removal(const std::string& path) {
-    if (!removed_on_signal || path != removed_on_signal) return;
-    with_cleaning_held([] {
-        std::free(const_cast<char*>(removed_on_signal));
-        removed_on_signal = nullptr;
-    });
-}
-
-}  // namespace
-
-void empty_on_ending_signal(std::FILE* stream) {
-    const int fd = stream ? fileno(stream) : -1;
-    with_cleaning_held([fd] { emptied_on_signal = fd; });
-}
-
-// The file is made and marked for removal on a signal in one step, with the
-// signals held back: none can come between and leave it.
-std::FILE* create_system_stream_in(const std::string& directory, std::string& created) {
-    std::string name = directory + ".pixshift-XXXXXX";
-    std::FILE* f = nullptr;
-    int failure = 0;
-    with_cleaning_held([&] {
-        const int fd = mkstemp(name.data());
-        if (fd < 0) {
-            failure = errno;
-            return;
-        }
-        f = fdopen(fd, "wb");
-        char* kept = f ? strdup(name.c_str()) : nullptr;
-        if (!kept) {
-            failure = f ? ENOMEM : errno;
-            if (f) {
-                std::fclose(f);
-            } else {
-                ::close(fd);
-            }
-            ::unlink(name.c_str());
-            f = nullptr;
-            return;
-        }
-        std::free(const_cast<char*>(removed_on_signal));
-        removed_on_signal = kept;
-    });
-    if (!f) {
-        errno = failure;
-        return nullptr;
-    }
-    created = name;
-    return f;
-}
-
-int move_over(const std::string& from, const std::string& to) {
-    const int failure = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    if (failure == 0) forget_removal(from);
-    return failure;
-}
-
-int remove_file(const std::string& path) {
-    const int failure = ::unlink(path.c_str()) == 0 ? 0 : errno;
-    forget_removal(path);
-    return failure;
 }
 
 static FileIdentity identity_from(const struct stat& st) {
@@ -335,24 +156,6 @@ int empty_output(const OpenedOutput& output) {
     return ftruncate(fileno(output.stream), 0) == 0 ? 0 : errno;
 }
 
-bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
-    return print_bytes(stream, format, arguments);
-}
-
-void prepare_process() {
-    for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    // A file-size limit and a reader that went away fail the write (EFBIG,
-    // EPIPE), which is reported like any failed write, instead of ending
-    // the process in the middle of a picture with its messages unsaid.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-std::vector<std::string> program_arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + 1, argv + argc);
-}
-
 void clear_error_number() { errno = 0; }
 
 int error_number_left() { return errno; }
@@ -372,96 +175,7 @@ bool is_regular_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Whether a listing's DT_REG can be taken at its word. Emscripten's listing
-// (of its own file systems; Node's files are listed below) gives it to
-// every entry that is no directory, link or device, FIFOs too, and an open
-// of a FIFO waits for its other end.
-#if defined(__EMSCRIPTEN__)
-constexpr bool listing_tells_regular_files = false;
-#else
-constexpr bool listing_tells_regular_files = true;
-#endif
-
-// Under Node, where the files are the host's own (NODERAWFS), Emscripten
-// gives Node every name as a UTF-8 string: its listing finds no file under
-// a name that is not UTF-8, and fails as a whole with ENOENT, as if there
-// were no directory. Node's own listing takes and gives the names as bytes
-// (Buffer): it lists every entry, with a type that tells a FIFO from a
-// regular file, and marks each name that cannot reach its file through
-// Emscripten's calls, whose type it then looks up itself.
-#if defined(__EMSCRIPTEN__)
-
-EM_JS(bool, files_are_nodes, (), { return typeof NODERAWFS != 'undefined'; });
-
-// Lists the directory named by the `length` bytes at `directory` and keeps
-// the listing for take_node_listing: per entry a kind ('r' a regular file,
-// 'o' something else, 'u' not known without a look), 'n' for a name that
-// cannot be given to Emscripten or '-', the name, a NUL. Returns its size
-// in bytes, or the failure's number negated.
-EM_JS(int, list_node_directory, (const char* directory, size_t length), {
-    var fs = require('fs');
-    var path = Buffer.from(HEAPU8.subarray(directory, directory + length));
-    var entries;
-    try {
-        entries = fs.readdirSync(length ? path : '.', {encoding: 'buffer', withFileTypes: true});
-    } catch (e) {
-        return -(ERRNO_CODES[e.code] || ERRNO_CODES['EIO']);
-    }
-    var parts = [];
-    for (var entry of entries) {
-        var name = entry.name;
-        var reachable = Buffer.from(name.toString('utf8'), 'utf8').equals(name);
-        var known = entry.isFile() || entry.isDirectory() || entry.isFIFO() || entry.isSocket() ||
-                    entry.isCharacterDevice() || entry.isBlockDevice();
-        var kind = entry.isFile() ? 'r' : known ? 'o' : 'u';
-        if (!reachable && kind == 'u') {
-            try {
-                var status = fs.statSync(Buffer.concat([path, name]), {throwIfNoEntry: false});
-                kind = status && status.isFile() ? 'r' : 'o';
-            } catch (e) {
-                kind = 'o';
-            }
-        }
-        parts.push(Buffer.from(kind + (reachable ? '-' : 'n')), name, Buffer.alloc(1));
-    }
-    Module['nodeListing'] = Buffer.concat(parts);
-    return Module['nodeListing'].length;
-});
-
-EM_JS(void, take_node_listing, (char* to), {
-    HEAPU8.set(Module['nodeListing'], to);
-    delete Module['nodeListing'];
-});
-
-// True where the files are Node's, with `failure` the listing's status.
-static bool listed_by_node(const std::string& directory, std::vector<DirectoryEntry>& entries, int& failure) {
-    if (!files_are_nodes()) return false;
-    const int size = list_node_directory(directory.data(), directory.size());
-    if (size < 0) {
-        failure = -size;
-        return true;
-    }
-    std::vector<char> listing(static_cast<std::size_t>(size));
-    take_node_listing(listing.data());
-    for (std::size_t at = 0; at < listing.size();) {
-        const char kind = listing[at];
-        const bool reachable = listing[at + 1] != 'n';
-        std::string name(listing.data() + at + 2);
-        at += name.size() + 3;
-        const EntryType type = kind == 'r' ? EntryType::Regular : kind == 'o' ? EntryType::Other : EntryType::Unsure;
-        entries.push_back({std::move(name), type, reachable});
-    }
-    failure = 0;
-    return true;
-}
-
-#else
-static bool listed_by_node(const std::string&, std::vector<DirectoryEntry>&, int&) { return false; }
-#endif
-
-int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
-    entries.clear();
-    if (int failure = 0; listed_by_node(directory, entries, failure)) return failure;
+int list_by_readdir(const std::string& directory, EntryType listed_regular, std::vector<DirectoryEntry>& entries) {
     errno = 0;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return errno ? errno : ENOENT;
@@ -471,7 +185,7 @@ int list_directory(const std::string& directory, std::vector<DirectoryEntry>& en
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         const EntryType type =
-            entry->d_type == DT_REG ? (listing_tells_regular_files ? EntryType::Regular : EntryType::Unsure)
+            entry->d_type == DT_REG ? listed_regular
             : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? EntryType::Unsure
                                                                     : EntryType::Other;
         entries.push_back({std::move(name), type});
@@ -513,173 +227,3 @@ bool directory_stamp(const std::string& directory, DirectoryStamp& stamp) {
 }
 
 std::string system_directory(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-// ---- The keyboard of the help pager: termios on a terminal, with the
-// terminal given back on a signal and taken again after a stop; one byte
-// from a pipe. Under Node (Emscripten) standard input is always read as
-// from a pipe: Node hands the program bytes, with no terminal to set and no
-// poll to wait on.
-
-namespace {
-
-int read_byte() {
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? c : -1;
-}
-
-#if !defined(__EMSCRIPTEN__)
-
-constexpr unsigned char ESCAPE = 27;
-// Bytes of one escape sequence arrive together; a gap this long ends it.
-constexpr int SEQUENCE_GAP_MS = 30;
-
-termios saved_terminal;
-termios key_terminal;  // saved_terminal without line editing or echo
-volatile std::sig_atomic_t terminal_changed = 0;
-// Set while the prompt waits for its key, so that a continue takes the
-// terminal again only then.
-volatile std::sig_atomic_t awaiting_key = 0;
-
-// The signals whose handler gives the terminal back and then takes their
-// default action: those that end the process, and SIGTSTP, after which the
-// continue takes the terminal again.
-template <typename Visit>
-void for_each_restoring_signal(Visit visit) {
-    for_each_ending_signal(visit);
-    visit(SIGTSTP);
-}
-
-struct sigaction restoring_action;
-// The restoring signals whose handler is in place: only those still at their
-// default, so a signal the parent ignores (nohup's SIGHUP, and SIGPIPE and
-// SIGXFSZ, which the program ignores itself) stays ignored.
-sigset_t caught_signals;
-struct sigaction previous_resuming;
-
-void enter_key_mode() {
-    terminal_changed = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal);
-}
-
-void restore_terminal() {
-    if (terminal_changed) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-        terminal_changed = 0;
-    }
-}
-
-void restore_and_reraise(int sig) {
-    int saved_errno = errno;
-    restore_terminal();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    errno = saved_errno;  // SIGTSTP comes back here once continued
-}
-
-// Continued after Ctrl-Z: the stop gave the terminal back and left SIGTSTP at
-// its default, so take the terminal again and re-arm the stop handler, or the
-// key would be echoed and wait for Enter.
-void resume_at_prompt(int) {
-    if (!awaiting_key) return;
-    int saved_errno = errno;
-    enter_key_mode();
-    if (sigismember(&caught_signals, SIGTSTP) == 1) sigaction(SIGTSTP, &restoring_action, nullptr);
-    errno = saved_errno;
-}
-
-void install_prompt_handlers() {
-    sigemptyset(&caught_signals);
-    for_each_restoring_signal([](int sig) {
-        if (at_default(sig)) sigaddset(&caught_signals, sig);
-    });
-    // The handlers block one another, so a continue cannot take the terminal
-    // again between a fatal signal's restoring and its default action.
-    sigset_t mask = caught_signals;
-    sigaddset(&mask, SIGCONT);
-
-    restoring_action = {};
-    restoring_action.sa_handler = restore_and_reraise;
-    restoring_action.sa_mask = mask;
-    for_each_restoring_signal([](int sig) {
-        if (sigismember(&caught_signals, sig) == 1) sigaction(sig, &restoring_action, nullptr);
-    });
-
-    struct sigaction resuming = {};
-    resuming.sa_handler = resume_at_prompt;
-    resuming.sa_mask = mask;
-    sigaction(SIGCONT, &resuming, &previous_resuming);
-}
-
-void remove_prompt_handlers() {
-    for_each_restoring_signal([](int sig) {
-        if (sigismember(&caught_signals, sig) == 1) std::signal(sig, SIG_DFL);
-    });
-    sigaction(SIGCONT, &previous_resuming, nullptr);
-}
-
-bool more_bytes_follow() {
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
-    return poll(&p, 1, SEQUENCE_GAP_MS) > 0 && (p.revents & POLLIN);
-}
-
-// A byte typed with the key arrives with it; waiting no longer than the gap
-// keeps a lone lead byte or escape from hanging the prompt.
-bool skip_arrived_byte() {
-    return more_bytes_follow() && read_byte() >= 0;
-}
-
-// Whatever came with the key goes too, so none of it is left for the shell.
-void drain_arrived_bytes() {
-    while (skip_arrived_byte()) {
-    }
-}
-
-int read_key_bytes() {
-    int key = read_byte();
-    if (key == ESCAPE && more_bytes_follow()) {
-        drain_arrived_bytes();
-        return 0;
-    }
-    int continuations = continuation_count(key);
-    if (continuations > 0) {
-        for (int i = 0; i < continuations && skip_arrived_byte(); ++i) {
-        }
-        drain_arrived_bytes();
-    }
-    return key;
-}
-
-int read_terminal_key() {
-    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return read_byte();
-    key_terminal = saved_terminal;
-    key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    key_terminal.c_cc[VMIN] = 1;
-    key_terminal.c_cc[VTIME] = 0;
-
-    install_prompt_handlers();
-    awaiting_key = 1;
-    enter_key_mode();
-
-    int key = read_key_bytes();
-
-    awaiting_key = 0;
-    restore_terminal();
-    remove_prompt_handlers();
-    return key;
-}
-
-#endif
-
-}  // namespace
-
-int read_key_without_echo() {
-#if defined(__EMSCRIPTEN__)
-    return as_pager_key(read_piped_key(read_byte));
-#else
-    return as_pager_key(isatty(STDIN_FILENO) ? read_terminal_key() : read_piped_key(read_byte));
-#endif
-}

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "shared/utf8.h"
 
 // Opens `path` for reading ("rb") or writing ("wb") in binary mode, without

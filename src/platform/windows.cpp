@@ -1,29 +1,22 @@
 // SPDX-FileCopyrightText: 2026-2027 the PIXSHIFT developers
 // SPDX-License-Identifier: MIT
 
-// The Win32 side of the platform layer. Names are UTF-8 inside the program
-// and go to the system through the wide ("W") calls, so any name converts
-// whatever the code page; the embedded manifest makes the C runtime's
-// narrow calls UTF-8 as well.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// The Win32 side of the platform layer's streams, files and listings. Names
+// are UTF-8 inside the program and go to the system through the wide ("W")
+// calls, so any name converts whatever the code page; the embedded manifest
+// makes the C runtime's narrow calls UTF-8 as well. The console's side is in
+// console_windows.cpp.
 #include <windows.h>
-#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/system_side.h"
-
-namespace {
+#include "platform/windows_side.h"
 
 std::wstring wide(const std::string& text) {
     if (text.empty()) return {};
@@ -34,7 +27,7 @@ std::wstring wide(const std::string& text) {
     return result;
 }
 
-std::string narrow(const wchar_t* text, int size = -1) {
+std::string narrow(const wchar_t* text, int size) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
     if (length <= 0) return {};
     std::string result(static_cast<std::size_t>(length), '\0');
@@ -43,10 +36,6 @@ std::string narrow(const wchar_t* text, int size = -1) {
     return result;
 }
 
-// The errno for a Win32 error code, as the C runtime maps the codes it
-// knows; a full disk is ENOSPC under either of its two codes, a pipe whose
-// reader went away EPIPE under any of its three (Wine gives the last), and
-// a name that is not a directory ENOTDIR, as on POSIX.
 int errno_for(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -91,8 +80,6 @@ int errno_for(DWORD error) {
     }
 }
 
-}  // namespace
-
 void clear_error_number() {
     errno = 0;
     _doserrno = 0;
@@ -135,24 +122,6 @@ bool is_plain_file(const BY_HANDLE_FILE_INFORMATION& info) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool is_console(DWORD which) {
-    DWORD mode;
-    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
-}
-
-UINT console_code_page_before = 0;
-
-void restore_console_code_page() {
-    if (console_code_page_before != 0) SetConsoleOutputCP(console_code_page_before);
-}
-
-// A standard stream that started without a handle writes nowhere and fails;
-// the null device takes its place, as on POSIX.
-void open_on_null_device_if_closed(std::FILE* stream, const char* mode) {
-    const int fd = _fileno(stream);
-    if (fd < 0 || _get_osfhandle(fd) < 0) std::freopen("NUL", mode, stream);
-}
-
 }  // namespace
 
 std::FILE* open_system_stream(const std::string& path, const char* mode) {
@@ -186,9 +155,6 @@ std::FILE* create_system_stream_in(const std::string& directory, std::string& cr
     errno = EEXIST;
     return nullptr;
 }
-
-// The thumbnailer, which empties an output on a signal, is built for Linux.
-void empty_on_ending_signal(std::FILE*) {}
 
 int move_over(const std::string& from, const std::string& to) {
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0
@@ -283,29 +249,6 @@ int seek_system_stream(std::FILE* stream, long offset) { return std::fseek(strea
 // The C runtime has no positioned write.
 int write_system_stream_at(std::FILE* stream, long offset, const void* bytes, std::size_t size) {
     return write_stream_at_by_seeking(stream, offset, bytes, size);
-}
-
-void prepare_process() {
-    open_on_null_device_if_closed(stdin, "r");
-    open_on_null_device_if_closed(stdout, "w");
-    open_on_null_device_if_closed(stderr, "w");
-    // Names print as UTF-8; the console's own code page comes back at the end,
-    // since the console outlives the program.
-    if (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) {
-        console_code_page_before = GetConsoleOutputCP();
-        if (console_code_page_before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(restore_console_code_page);
-    }
-}
-
-std::vector<std::string> program_arguments(int, char**) {
-    // The wide command line, so that names arrive whole in any code page.
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!words) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(narrow(words[i]));
-    LocalFree(words);
-    return arguments;
 }
 
 std::string system_path(std::string name) { return name; }
@@ -432,93 +375,4 @@ bool directory_stamp(const std::string& directory, DirectoryStamp& stamp) {
 
 std::string system_directory(const std::string& path) {
     return path.substr(0, path.find_last_of("\\/:") + 1);
-}
-
-// ---- The keyboard of the help pager: the console's own key reading, which
-// never echoes, or one byte from a pipe or file.
-
-namespace {
-
-int read_byte() {
-    unsigned char c;
-    return _read(0, &c, 1) == 1 ? c : -1;
-}
-
-// An extended key (an arrow or function key) comes as 0 or 0xE0 and a
-// second code; the pager gets 0 and the code is taken with it.
-int read_console_key() {
-    int key = _getch();
-    if (key == 0 || key == 0xE0) {
-        _getch();
-        return 0;
-    }
-    return key;
-}
-
-}  // namespace
-
-int read_key_without_echo() {
-    if (is_console(STD_INPUT_HANDLE)) return as_pager_key(read_console_key());
-    // Bytes as they are: text mode would fold CR LF into one key.
-    _setmode(0, _O_BINARY);
-    return as_pager_key(read_piped_key(read_byte));
-}
-
-// ---- Messages: text for a console goes to it as UTF-16, so that every name
-// shows whatever the console's code page and font; the C runtime would hand
-// the console the UTF-8 bytes one at a time.
-
-namespace {
-
-// The console a stream writes to, or null when it writes anywhere else.
-HANDLE console_of(std::FILE* stream) {
-    const int fd = _fileno(stream);
-    if (fd < 0) return nullptr;
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    DWORD mode;
-    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
-}
-
-// The text the format makes, with CR LF ending its lines, as in text mode.
-std::string console_text(const char* format, std::va_list arguments) {
-    std::va_list measuring;
-    va_copy(measuring, arguments);
-    const int length = _vscprintf(format, measuring);
-    va_end(measuring);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    _vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    std::string lines;
-    lines.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    return lines;
-}
-
-bool write_console(HANDLE console, const std::wstring& text) {
-    const wchar_t* at = text.data();
-    DWORD left = static_cast<DWORD>(text.size());
-    while (left > 0) {
-        DWORD written = 0;
-        if (!WriteConsoleW(console, at, left, &written, nullptr) || written == 0) {
-            errno = errno_for(GetLastError());
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool print_text(std::FILE* stream, const char* format, std::va_list arguments) {
-    const HANDLE console = console_of(stream);
-    if (!console) return print_bytes(stream, format, arguments);
-    std::fflush(stream);  // anything the C runtime holds goes first
-    errno = 0;
-    return write_console(console, wide(console_text(format, arguments)));
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "support/failing_output.h"
 
 namespace {
