@@ -24,11 +24,6 @@ constexpr void put_be16(std::uint8_t* at, std::uint16_t value) {
     at[1] = static_cast<std::uint8_t>(value);
 }
 
-constexpr void put_be32(std::uint8_t* at, std::uint32_t value) {
-    put_be16(at, static_cast<std::uint16_t>(value >> 16));
-    put_be16(at + 2, static_cast<std::uint16_t>(value));
-}
-
 // Consecutive 16-bit fields of a header, in the order given.
 constexpr void put_le16s(std::uint8_t* at, std::initializer_list<std::uint16_t> values) {
     for (std::uint16_t value : values) {
@@ -46,10 +41,6 @@ constexpr void put_be16s(std::uint8_t* at, std::initializer_list<std::uint16_t> 
 
 constexpr std::uint16_t get_le16(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-
-constexpr std::uint32_t get_le32(const std::uint8_t* at) {
-    return get_le16(at) | (std::uint32_t{get_le16(at + 2)} << 16);
 }
 
 constexpr std::uint16_t get_be16(const std::uint8_t* at) {

@@ -26,8 +26,9 @@
    byte by byte while the next byte equals p[0]; this compares eight bytes at
    a time with p[0] repeated, and the first nonzero byte of their difference,
    the lowest in memory order, is where the run ends. pcx_test.cpp and
-   reference_coders_test.cpp hold the PCX coder and wpg_test.cpp the WPG
-   coder to the byte-by-byte runs, across runs cut at their limits. */
+   wpg_test.cpp hold the PCX and WPG coders to known runs, and
+   reference_coders_test.cpp both to plain coders that step byte by byte,
+   across runs cut at their limits. */
 [[gnu::always_inline]] inline const std::uint8_t* run_end(const std::uint8_t* p, const std::uint8_t* end,
                                                           std::size_t longest) {
     const std::uint8_t* const stop = static_cast<std::size_t>(end - p) > longest ? p + longest : end;

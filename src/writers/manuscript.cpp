@@ -119,10 +119,11 @@ Status put_run_bytes(const std::uint8_t* bytes, std::size_t size, std::FILE* out
 // neighbours; where the colour changes and at the line's end, put the run
 // just ended, cut into runs of 128 and a last one of 1 to 128. The fast path
 // goes byte by byte through run_table instead, keeping the run still open as
-// its colour (0 or 0x80, in place) and its length. manuscript_test.cpp
-// holds it to the plain algorithm byte for byte across byte boundaries,
-// 128-pixel cuts and padding, and formats_e2e_test.cpp reads every
-// layout and width back through an independent reader.
+// its colour (0 or 0x80, in place) and its length.
+// reference_coders_test.cpp holds it to the plain algorithm byte for byte
+// across byte boundaries, 128-pixel cuts and padding, and
+// formats_e2e_test.cpp reads every layout and width back through the
+// tests' own reader.
 Status write_runs(const std::uint8_t* line, std::uint16_t n, std::FILE* out) {
     std::uint8_t buffer[RUN_BUFFER_SIZE];
     std::size_t size = 0;

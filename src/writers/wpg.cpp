@@ -169,12 +169,14 @@ Status finish_bitmap_record(const State& state, std::FILE* out) {
 //
 // The plain algorithm: two or more equal bytes make a run, of at most 127
 // (255 for 0xFF); any other byte opens a literal, which takes bytes until
-// one equals the byte after it (that one starts the next run) or it holds
-// 127. The fast paths take eight literal bytes at once where no two
-// neighbours among them are equal, and find a run's end eight bytes at a
-// time (run_end). wpg_test.cpp holds it to the
-// plain algorithm byte for byte, and formats_e2e_test.cpp has outside
-// decoders read every layout back.
+// the next one equals the last taken (that one is handed back and starts
+// the next run) or it holds 127. A full literal ends before the next byte is
+// looked at: 127 bytes whose last equals the byte after them give 7F and
+// all 127, and the equal byte opens the next code. The fast paths take
+// eight literal bytes at once where no two neighbours among them are equal,
+// and find a run's end eight bytes at a time (run_end).
+// reference_coders_test.cpp holds it to the plain algorithm byte for byte,
+// and formats_e2e_test.cpp has outside decoders read every layout back.
 std::size_t next_code(const std::uint8_t* line, std::size_t n, std::size_t& at,
                       std::uint8_t* code) {
     unsigned literal = 1;

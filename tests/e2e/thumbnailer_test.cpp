@@ -13,6 +13,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "support/fault_support.h"
 #include "support/process.h"
@@ -130,6 +132,15 @@ struct PictureCase {
     bool noise;
 };
 
+// The kind, the size and what the picture shows: the case's name, and how
+// GoogleTest prints it.
+std::string case_name(const PictureCase& c) {
+    return std::string(c.kind) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+           (c.noise ? "_noise" : "_drawn");
+}
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << case_name(c); }
+
 class ThumbnailOfKind : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(ThumbnailOfKind, IsTheBoxAverageOfThePictureAtEverySize) {
@@ -164,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ThumbnailOfKind,
                                            PictureCase{"plain", 20, 30, true}, PictureCase{"packed", 333, 444, true},
                                            PictureCase{"packed", 8, 1000, false}, PictureCase{"packed", 1000, 2, true},
                                            PictureCase{"mac", 576, 720, true}, PictureCase{"macbin", 300, 500, false},
-                                           PictureCase{"pub", 576, 720, true}));
+                                           PictureCase{"pub", 576, 720, true}),
+                         [](const auto& info) { return case_name(info.param); });
 
 TEST(ThumbnailOfSample, IsTheBoxAverageOfThePictureAsItsDecoderReadsIt) {
     REQUIRE_TOOL("gm");

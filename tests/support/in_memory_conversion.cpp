@@ -148,6 +148,20 @@ void check_structure(int format, const ConversionRequest& request, const ImageIn
     } else if (extension == "gif") {
         if (out.size() < 29 || out.back() != 0x3B) note("GIF file without its trailer");
         else if (h > 0 && out[out.size() - 2] != 0x00) note("GIF data without its block terminator");
+    } else if (extension == "png") {
+        // signature 8, IHDR 25 (the size at 16 and 20, one bit deep), ..., IEND 12
+        static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        static const std::uint8_t end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        if (out.size() < 8 + 25 + 12 || std::memcmp(out.data(), signature, 8) != 0 ||
+            std::memcmp(&out[12], "IHDR", 4) != 0) {
+            note("PNG file without its signature and IHDR chunk");
+        } else if (get_be32(&out[16]) != info.width || get_be32(&out[20]) != h || out[24] != 1) {
+            note("PNG IHDR differs from the picture");
+        } else if (std::memcmp(&out[out.size() - 12], end, 12) != 0) {
+            note("PNG file without its IEND chunk");
+        }
+    } else {
+        note("no structure known for the format " + extension);
     }
 }
 

@@ -4,9 +4,12 @@
 // What every writer does alike, over one table of writer rows: a full disk,
 // several lines in one call, the option number where the format has none,
 // and a width whose lines hold no bytes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/failing_output.h"
 #include "support/format_list.h"
@@ -20,25 +23,31 @@ namespace {
 // when it does.
 using WidthlessCheck = std::string (*)(const Bytes& file, std::uint16_t width, std::int16_t option);
 
+std::string no_check(const Bytes&, std::uint16_t, std::int16_t) { return ""; }
+
 struct WriterRow {
     const char* name;  // a row of format_list
     // A full disk: the picture (noise of this seed, 0 for the test picture)
     // and what a line and the trailer give on an unbuffered full device.
-    std::uint32_t full_disk_seed;
-    Status unbuffered_line, unbuffered_trailer;
+    std::uint32_t full_disk_seed = 0;
+    Status unbuffered_line = ENOSPC;
+    Status unbuffered_trailer = 0;
     // Several lines in one call: the factor of the width that seeds the
-    // noise, and whether a call of no lines writes nothing.
-    std::uint32_t one_call_seed;
-    bool no_lines_write_nothing;
-    bool ignores_option;
-    // A width without bytes: the status of its first line, the bytes written
-    // after the header, and what the file must hold.
-    Status widthless_status;
-    std::size_t widthless_after_header;
-    WidthlessCheck widthless_check;
+    // noise, whether a call of no lines, with no header before it, writes
+    // nothing, and whether the last line needs a Last call of its own.
+    std::uint32_t one_call_seed = 1;
+    bool no_lines_write_nothing = true;
+    bool last_line_alone = false;
+    bool ignores_option = false;
+    // A width without bytes: whether only 0 is one (a line's bytes counted
+    // in 32 bits, not 16), the status of the header and of the first line,
+    // the bytes written after the header, and what the file must hold.
+    bool only_width_0_is_widthless = false;
+    Status widthless_header_status = 0;
+    Status widthless_status = ERR_NO_MEMORY;
+    std::size_t widthless_after_header = 0;
+    WidthlessCheck widthless_check = no_check;
 };
-
-std::string no_check(const Bytes&, std::uint16_t, std::int16_t) { return ""; }
 
 std::string gem_width_in_header(const Bytes& file, std::uint16_t width, std::int16_t) {
     if (file.size() < 14 || file[12] * 256 + file[13] != width) return "the header does not hold the width";
@@ -58,18 +67,38 @@ std::string wpg_record_header(const Bytes& file, std::uint16_t width, std::int16
     return "";
 }
 
+std::string nothing_written(const Bytes& file, std::uint16_t, std::int16_t) {
+    return file.empty() ? "" : "bytes were written";
+}
+
 const WriterRow writer_rows[] = {
     // GEM IMG codes no line for a width without bytes: the file is its header.
-    {"img", 0, ENOSPC, 0, 3, true, true, 0, 0, gem_width_in_header},
-    {"bit", 6, ENOSPC, 0, 7, true, false, ERR_NO_MEMORY, 0, manuscript_header_alone},
-    {"bit_runs", 6, ENOSPC, 0, 7, true, false, ERR_NO_MEMORY, 0, manuscript_header_alone},
+    {.name = "img", .one_call_seed = 3, .ignores_option = true, .widthless_status = 0,
+     .widthless_check = gem_width_in_header},
+    {.name = "bit", .full_disk_seed = 6, .one_call_seed = 7, .widthless_check = manuscript_header_alone},
+    {.name = "bit_runs", .full_disk_seed = 6, .one_call_seed = 7, .widthless_check = manuscript_header_alone},
     // PCX has no trailer; its header holds the byte count a line needs.
-    {"pcx", 5, ENOSPC, 0, 11, true, true, ERR_NO_MEMORY, 0, no_check},
-    {"tif_intel", 3, ENOSPC, ENOSPC, 5, true, false, ERR_NO_MEMORY, 0, no_check},
-    {"tif_motorola", 3, ENOSPC, ENOSPC, 5, true, false, ERR_NO_MEMORY, 0, no_check},
+    {.name = "pcx", .full_disk_seed = 5, .one_call_seed = 11, .ignores_option = true},
+    {.name = "tif_intel", .full_disk_seed = 3, .unbuffered_trailer = ENOSPC, .one_call_seed = 5},
+    {.name = "tif_motorola", .full_disk_seed = 3, .unbuffered_trailer = ENOSPC, .one_call_seed = 5},
     // WPG's First call writes its bitmap record's header whatever its line
     // count, and before it finds the lines empty.
-    {"wpg", 7, ENOSPC, ENOSPC, 13, false, true, ERR_NO_MEMORY, 16, wpg_record_header},
+    {.name = "wpg", .full_disk_seed = 7, .unbuffered_trailer = ENOSPC, .one_call_seed = 13,
+     .no_lines_write_nothing = false, .ignores_option = true, .widthless_after_header = 16,
+     .widthless_check = wpg_record_header},
+    // GIF's First call writes the minimum code size whatever its line count,
+    // and only a Last call ends the code stream of a picture of several
+    // lines. Its lines are counted in 32 bits, so that only width 0 has no
+    // bytes, found after that byte.
+    {.name = "gif", .full_disk_seed = 8, .unbuffered_trailer = ENOSPC, .one_call_seed = 17,
+     .no_lines_write_nothing = false, .last_line_alone = true, .ignores_option = true,
+     .only_width_0_is_widthless = true, .widthless_after_header = 1},
+    // PNG's lines go into the stream its header opens, and a header that
+    // cannot open one refuses the width and writes nothing; without a
+    // stream a line and the trailer fail.
+    {.name = "png", .full_disk_seed = 9, .unbuffered_line = ERR_WRITE_FAILED, .unbuffered_trailer = ERR_WRITE_FAILED,
+     .one_call_seed = 19, .no_lines_write_nothing = false, .widthless_header_status = ERR_NO_MEMORY,
+     .widthless_check = nothing_written},
 };
 
 const ListedFormat& listed(const WriterRow& row) {
@@ -124,8 +153,9 @@ TEST_P(WriterProperties, FullDiskGivesEnospc) {
 
 TEST_P(WriterProperties, SeveralLinesInOneCallMatchOneCallEach) {
     const bool no_lines_write_nothing = GetParam().no_lines_write_nothing;
-    const std::vector<Call> calls = no_lines_write_nothing ? std::vector<Call>{{First, 0}, {First, 4}}
-                                                           : std::vector<Call>{{First, 4}};
+    const std::vector<Call> calls = GetParam().last_line_alone ? std::vector<Call>{{First, 1}, {Middle, 2}, {Last, 1}}
+                                    : no_lines_write_nothing   ? std::vector<Call>{{First, 0}, {First, 4}}
+                                                               : std::vector<Call>{{First, 4}};
     // Odd byte counts with even_padded 1 put lines a byte further apart than even ones and packed lines.
     for (Layout layout : {Layout::ArtPlain, Layout::ArtPacked, Layout::Mac}) {
         for (int width : {9, 17, 24, 100}) {
@@ -160,16 +190,21 @@ TEST_P(WriterProperties, WidthWithoutBytesIsRefusedOrWritesNoLine) {
     const WriterRow& row = GetParam();
     const Writer w = writer();
     // The byte count is 0 for a width of 0 and, W + 7 overflowing 16 bits, above 65528.
-    for (std::uint16_t width : {0, 65529, 65535}) {
+    const std::vector<std::uint16_t> widths =
+        row.only_width_0_is_widthless ? std::vector<std::uint16_t>{0} : std::vector<std::uint16_t>{0, 65529, 65535};
+    for (std::uint16_t width : widths) {
         SCOPED_TRACE(width);
         OutputFile out;
         const ImageInfo info = info_of(width, 3);
         WriterContext context;
         const Bytes line(8192, 0xAA);
-        ASSERT_EQ(w.write_header(context, info, option(), out.out()), 0);
+        ASSERT_EQ(w.write_header(context, info, option(), out.out()), row.widthless_header_status);
         const std::size_t header = out.bytes().size();
-        EXPECT_EQ(w.write_image_data(context, info, 0, line.data(), First, 1, option(), out.out()), row.widthless_status);
-        if (row.widthless_status == 0) {
+        if (row.widthless_header_status == 0) {
+            EXPECT_EQ(w.write_image_data(context, info, 0, line.data(), First, 1, option(), out.out()),
+                      row.widthless_status);
+        }
+        if (row.widthless_header_status == 0 && row.widthless_status == 0) {
             EXPECT_EQ(w.write_image_data(context, info, 1, line.data(), Middle, 1, option(), out.out()), 0);
             EXPECT_EQ(w.write_image_data(context, info, 2, line.data(), Last, 1, option(), out.out()), 0);
             EXPECT_EQ(w.write_trailer(context, info, option(), out.out()), 0);
@@ -188,6 +223,17 @@ std::vector<WriterRow> rows_without_options() {
     for (const WriterRow& row : writer_rows)
         if (row.ignores_option) rows.push_back(row);
     return rows;
+}
+
+// Every writer of output_formats is a case: the Manuscript rows share one.
+TEST(WriterRows, EveryWriterOfTheTableHasARow) {
+    for (int format = FORMAT_NONE + 1; format < OUTPUT_FORMAT_COUNT; ++format) {
+        const WriteImageDataFn writes = output_formats[format].write_image_data;
+        const bool has_row = std::any_of(std::begin(writer_rows), std::end(writer_rows), [&](const WriterRow& row) {
+            return output_formats[listed(row).row].write_image_data == writes;
+        });
+        EXPECT_TRUE(has_row) << "the writer of " << output_formats[format].extension << " has no row";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterProperties, ::testing::ValuesIn(writer_rows), row_name);
