@@ -143,8 +143,11 @@ struct RunState {
     // was written under: the same name writes again, as every later match
     // of one output name does, but another name that reaches one of them (a
     // short name, a name in another case on a case-blind file system, a
-    // hard link) must not write over it.
+    // hard link) must not write over it. The outputs it created are looked
+    // up only when an existing output is to be judged, which a first run
+    // into an empty directory never needs.
     std::map<FileIdentity, std::string> written;
+    std::vector<std::string> created_unlooked;
 };
 
 // The names of one match: as the file system gets them, and as shown.
@@ -172,6 +175,15 @@ std::string output_system_path(const DerivedOutput& derived) {
     return entry_path(system_path(file_directory(derived.output_name)), file_node(derived.output_name));
 }
 
+bool is_written_under_another_name(RunState& run, const FileIdentity& identity, const std::string& path) {
+    FileIdentity created;
+    for (const std::string& created_path : run.created_unlooked)
+        if (identity_of(created_path, created)) run.written.insert_or_assign(created, created_path);
+    run.created_unlooked.clear();
+    const auto earlier = run.written.find(identity);
+    return earlier != run.written.end() && earlier->second != path;
+}
+
 // Whether an output that was there already may be written over: not the
 // input itself, no picture by its name or through a link, and no output
 // this run has written under another name. The file judged is the one
@@ -186,7 +198,7 @@ Failure judge_output(RunState& run, std::FILE* in, const MatchNames& names, cons
     if (names_a_picture(name_the_system_keeps(output_path)) ||
         link_reaches_picture(run.pictures, output_path, output, system_path(names.search_directory)))
         return skipped(ERR_REPLACES_PICTURE, REPLACES_PICTURE, ShownName::Output);
-    if (auto earlier = run.written.find(output.identity); earlier != run.written.end() && earlier->second != output_path)
+    if (is_written_under_another_name(run, output.identity, output_path))
         return skipped(ERR_REPLACES_OUTPUT, REPLACES_OUTPUT, ShownName::Output);
     return {};
 }
@@ -202,7 +214,8 @@ Failure open_judged_output(RunState& run, std::FILE* in, const MatchNames& names
         if (refused) return refused;  // the run's report closes the streams
         if (int failure = empty_output(output)) return fatal(failure, CANT_USE, ShownName::Output);
     }
-    if (output.regular) run.written.insert_or_assign(output.identity, output_path);
+    if (output.created) run.created_unlooked.push_back(output_path);
+    else if (output.regular) run.written.insert_or_assign(output.identity, output_path);
     out = output.stream;
     return {};
 }
@@ -285,7 +298,7 @@ DerivedOutput derive_output(const Settings& settings, const std::string& input_n
 }
 
 int run_conversions(const Settings& settings) {
-    RunState run{settings, {}, 0, {}, {}};
+    RunState run{settings, {}, 0, {}, {}, {}};
     DirectorySearch search;
     if (!settings.input_name.empty()) {
         if (int listing = start_search(settings.input_name, search))

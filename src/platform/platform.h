@@ -48,9 +48,10 @@ struct FileIdentity {
 // what was opened rather than by the name, which another process may swap.
 struct OpenedOutput {
     std::FILE* stream = nullptr;
-    FileIdentity identity;
     bool created = false;        // nothing was at the name: the file is new
     bool regular = false;        // a regular file, which emptying truncates
+    // Of a file that was there already only: a new one needs no judging.
+    FileIdentity identity;
     bool several_links = false;  // one of several hard links
     bool through_link = false;   // reached through a symbolic link at the name
     std::string reached_path;    // where the links lead, when through one

@@ -85,24 +85,13 @@ std::string link_target(const std::string& link) {
     }
 }
 
-void describe_output(std::FILE* f, const struct stat& st, bool created, OpenedOutput& output) {
-    output.stream = f;
-    output.identity = identity_from(st);
-    output.created = created;
-    output.regular = S_ISREG(st.st_mode);
-    output.several_links = st.st_nlink > 1;
-}
-
 // A file that O_EXCL created is new: the open cannot have met a FIFO, so it
-// needs neither the non-blocking open nor the flag calls after it.
+// needs neither the non-blocking open nor the flag calls after it, and
+// nothing is judged of it.
 int take_created_output(std::FILE* f, OpenedOutput& output) {
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0) {
-        const int failure = errno;
-        std::fclose(f);
-        return failure;
-    }
-    describe_output(f, st, true, output);
+    output.stream = f;
+    output.created = true;
+    output.regular = true;
     return 0;
 }
 
@@ -121,7 +110,10 @@ int take_existing_output(int fd, OpenedOutput& output) {
         ::close(fd);
         return failure;
     }
-    describe_output(f, st, false, output);
+    output.stream = f;
+    output.regular = S_ISREG(st.st_mode);
+    output.identity = identity_from(st);
+    output.several_links = st.st_nlink > 1;
     return 0;
 }
 

@@ -189,11 +189,12 @@ std::string final_path_of(HANDLE handle) {
 
 // The opened handle as an output: its file's identity and links, and a
 // stream over it.
+// A new file needs no judging, so nothing more is asked of it.
 int take_output(HANDLE handle, bool created, bool through_link, OpenedOutput& output) {
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = information_of(handle, info);
     output.created = created;
-    output.regular = known && is_plain_file(info) && GetFileType(handle) == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = !created && information_of(handle, info);
+    output.regular = created || (known && is_plain_file(info) && GetFileType(handle) == FILE_TYPE_DISK);
     if (known) {
         output.identity = identity_from(info);
         output.several_links = info.nNumberOfLinks > 1;
