@@ -190,16 +190,20 @@ async function clearFiles(page) {
   await page.click('#clear');
 }
 
+// The settings of a row of tests/formats.txt: the menu entry of its format
+// and option number.
 async function choose(page, {row, level = '0', reverse = false, x = '', y = ''}) {
+  const {extension, option} = formats.find((r) => r.name === row);
   await page.evaluate((s) => {
     const format = document.getElementById('format');
-    format.value = [...format.options].find((o) => o.dataset.row === s.row).value;
+    format.value = [...format.options].find((o) => o.dataset.extension === s.extension &&
+                                                   o.dataset.option === String(s.option)).value;
     document.getElementById('level').value = s.level;
     document.getElementById('reverse').checked = s.reverse;
     document.getElementById('xdpi').value = s.x;
     document.getElementById('ydpi').value = s.y;
     format.dispatchEvent(new Event('input'));
-  }, {row, level, reverse, x, y});
+  }, {extension, option, level, reverse, x, y});
 }
 
 // The files given through the page's own file field.
@@ -274,8 +278,9 @@ async function convertAndCompare(session, label, how, names, settings, programNa
   if (settings.reverse) extra.push('/v');
   if (settings.x) extra.push('/x' + settings.x);
   if (settings.y) extra.push('/y' + settings.y);
-  const levelled = row.extension === 'png' && settings.level && settings.level !== '0'
-    ? {...row, switch: '/fn' + settings.level} : row;
+  // A level is the option number of its own row.
+  const levelled = settings.level && settings.level !== '0'
+    ? formats.find((r) => r.extension === row.extension && r.option === Number(settings.level)) : row;
   await how(session.page, names);
   await waitForFiles(session.page, names.length);
   const shown = await entriesOf(session.page);
@@ -403,9 +408,16 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
     return;
   }
   await convertAndCompare(session, `${label}, drop, GIF /v /x300`, drop, [...samples, big], {row: 'gif', reverse: true, x: '300'});
-  // Every output format of tests/formats.txt, one page each.
-  const rows = formats.filter((r) => !(r.extension === 'png' && r.option !== 0));
-  for (const row of rows)
+  // Every entry of the format menu, one page each, as the row of
+  // tests/formats.txt of its format and option number; every format of
+  // that list is in the menu.
+  const menu = await session.page.$$eval('#format option', (all) => all.map((o) => ({extension: o.dataset.extension,
+                                                                                     option: Number(o.dataset.option)})));
+  const rows = menu.map((m) => formats.find((r) => r.extension === m.extension && r.option === m.option));
+  const offered = new Set(menu.map((m) => m.extension));
+  check(`${label}: the menu's entries are rows of tests/formats.txt, and it offers every format of them`,
+        rows.every((r) => r) && formats.every((r) => offered.has(r.extension)), JSON.stringify(menu));
+  for (const row of rows.filter((r) => r))
     await convertAndCompare(session, `${label}, drop, ${row.name} (${row.switch})`, drop, ['sample_page.pub'], {row: row.name, y: '150'});
   await convertAndCompare(session, `${label}, file field, PNG level 9`, pick, ['sample_bare.mac'], {row: 'png', level: '9'});
   // A foreign file and a failed conversion: the program's own reports.
