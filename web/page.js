@@ -24,6 +24,17 @@ function isSafeName(name) {
          encoder.encode(name).length <= NAMES.typedBytesAtMost;
 }
 
+// The name's longest start, whole characters, of at most `bytes` bytes.
+function cutToBytes(name, bytes) {
+  let cut = '', used = 0;
+  for (const character of name) {
+    used += encoder.encode(character).length;
+    if (used > bytes) break;
+    cut += character;
+  }
+  return cut;
+}
+
 // The name's extension, after its last dot, or null without a dot.
 function extensionOf(name) {
   const dot = name.lastIndexOf('.');
@@ -36,12 +47,14 @@ function stemOf(name) {
 }
 
 // The internal name keeps the extension, which tells the program the kind
-// of picture, with its special characters made plain.
+// of picture, with its special characters made plain, and no more of it
+// than the program takes.
 function internalNameFor(name, number) {
   if (isSafeName(name)) return name;
   const extension = extensionOf(name);
   const base = 'FILE' + number;
-  return extension === null ? base : base + '.' + extension.replace(SPECIALS, '_').slice(0, 40);
+  return extension === null ? base
+    : cutToBytes(base + '.' + extension.replace(SPECIALS, '_').slice(0, 40), NAMES.typedBytesAtMost);
 }
 
 // The download is named after the user's file, with the extension the

@@ -121,6 +121,45 @@ function argumentsOf(row, programName, extra) {
   return [...args, ...extra];
 }
 
+// Whether the native build takes NAME as the file of that name: run on it
+// as the page runs it, beside a file its pattern would match too, it
+// converts that one file, into one output of the same stem.
+function takenAsIs(name) {
+  const dir = fs.mkdtempSync(path.join(work, 'as-is-'));
+  const sample = path.join(root, 'samples', 'sample_plain.art');
+  const decoy = name.replace(/[*?]/g, 'Z');
+  for (const n of new Set([name, decoy])) fs.copyFileSync(sample, path.join(dir, n));
+  const run = spawnSync(path.join(nativeBuild, 'pixshift'), [name, '/fn'], {cwd: dir});
+  const outputs = fs.readdirSync(dir).filter((n) => n !== name && n !== decoy);
+  const stem = (n) => n.replace(/\.[^.]*$/, '');
+  return run.status === 0 && outputs.length === 1 && stem(outputs[0]) === stem(name);
+}
+
+// The names the page's helpers judge: switches, patterns, separators, the
+// longest name the program keeps and one byte more, UTF-8 characters (of 2
+// and 4 bytes) whole at the limit or cut by it, an extension that the plain
+// name cannot keep whole.
+const NAME_CASES = ['pic.ART', 'plain name.art', '-x.art', '--help.art', 'a*b.art', 'a?b.art', 'co:lon.art',
+                    'back\\slash.art', 'L'.repeat(55) + '.art', 'L'.repeat(56) + '.art',
+                    'x' + 'é'.repeat(27) + '.art', 'L'.repeat(58) + 'é.art', 'L'.repeat(51) + '𝄞.art',
+                    'L'.repeat(56) + '𝄞.art', 'pic.art' + 'é'.repeat(30)];
+
+// isSafeName hands a name over as it is exactly when the native build takes
+// it so; internalNameFor's plain name for any other is one it takes so.
+async function checkNameHelpers(session) {
+  const judged = await session.page.evaluate((names) => names.map((name, i) => (
+    {name, safe: isSafeName(name), plain: internalNameFor(name, i + 1)})), NAME_CASES);
+  const problems = [];
+  for (const {name, safe, plain} of judged) {
+    const bytes = Buffer.byteLength(name);
+    if (safe !== takenAsIs(name)) problems.push(`${name} (${bytes} bytes): as is ${safe}, the program ${!safe}`);
+    if (!safe && !takenAsIs(plain)) problems.push(`${name}: the program does not take its plain name ${plain} as it is`);
+    if (safe && plain !== name) problems.push(`${name}: replaced by ${plain}`);
+  }
+  check('the page hands a name over as it is exactly when the native build takes it so, '
+        + 'and each other under a plain name it takes so', problems.length === 0, problems.join('; '));
+}
+
 // ----------------------------------------------------------------- server
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png'};
@@ -436,7 +475,10 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
   await convertAndCompare(session, `${label}, names with * ? \\ : - and over 59 bytes`, pick,
                           [...oddNames, longestName], {row: 'png'}, internal);
 
-  if (isServed) await checkScreenshot(session);
+  if (isServed) {
+    await checkScreenshot(session);
+    await checkNameHelpers(session);
+  }
   await checkLicences(session, label);
   await closePage(session, label);
 }
