@@ -10,12 +10,29 @@ const $ = (id) => document.getElementById(id);
 
 // ------------------------------------------------------------------ names
 
+// The program's terms (terms.js, made by the build from its tables).
+const NAMES = PIXSHIFT_TERMS.names;
+const characterClass = (characters) => '[' + characters.replace(/[\\\]^-]/g, '\\$&') + ']';
+const SPECIAL = new RegExp(characterClass(NAMES.separators + NAMES.wildcards));
+const SPECIALS = new RegExp(SPECIAL.source, 'g');
+const encoder = new TextEncoder();
+
 // What the program reads as a switch or a pattern, or a name too long for
 // it, never reaches it: such a file goes in under a plain internal name.
-const NAME_BYTES_AT_MOST = 59;
 function isSafeName(name) {
-  return !/[*?\\:/]/.test(name) && !name.startsWith('-') &&
-         new TextEncoder().encode(name).length <= NAME_BYTES_AT_MOST;
+  return !SPECIAL.test(name) && ![...NAMES.switchMarks].some((mark) => name.startsWith(mark)) &&
+         encoder.encode(name).length <= NAMES.typedBytesAtMost;
+}
+
+// The name's longest start, whole characters, of at most `bytes` bytes.
+function cutToBytes(name, bytes) {
+  let cut = '', used = 0;
+  for (const character of name) {
+    used += encoder.encode(character).length;
+    if (used > bytes) break;
+    cut += character;
+  }
+  return cut;
 }
 
 // The name's extension, after its last dot, or null without a dot.
@@ -30,12 +47,14 @@ function stemOf(name) {
 }
 
 // The internal name keeps the extension, which tells the program the kind
-// of picture, with its special characters made plain.
+// of picture, with its special characters made plain, and no more of it
+// than the program takes.
 function internalNameFor(name, number) {
   if (isSafeName(name)) return name;
   const extension = extensionOf(name);
   const base = 'FILE' + number;
-  return extension === null ? base : base + '.' + extension.replace(/[*?\\:/]/g, '_').slice(0, 40);
+  return extension === null ? base
+    : cutToBytes(base + '.' + extension.replace(SPECIALS, '_').slice(0, 40), NAMES.typedBytesAtMost);
 }
 
 // The download is named after the user's file, with the extension the
@@ -48,24 +67,48 @@ function downloadNameFor(userName, internalName, outputName) {
 
 // --------------------------------------------------------------- settings
 
-// The output formats are the rows of tests/formats.txt (formats.js, made by
-// the build); the PNG levels are the PNG row's option number, chosen apart.
-const formatRows = PIXSHIFT_FORMATS.filter((row) => !(row.extension === 'png' && row.option !== 0));
+// The menu: every format once for each of its different files (terms.js);
+// a format's compression levels are chosen apart.
+const formatRows = PIXSHIFT_TERMS.formats.flatMap((format) => format.forms.map((option) => ({format, option})));
+// The page's first choice: a format whose pictures the browser shows.
+const FIRST_CHOICE = 'png';
+
+// The switch that chooses the format with the option number, or null for a
+// format chosen by the output name alone with option number 0.
+function switchFor(format, option) {
+  const number = option !== 0 ? String(option) : '';
+  if (format.letter !== null) return '/f' + format.letter + number;
+  return number ? '/f' + PIXSHIFT_TERMS.optionLetter + number : null;
+}
 
 function formatLabel(row) {
-  const how = row.by === 'name' ? 'output name .' + row.extension.toUpperCase() : row.switch;
-  const extra = row.by === 'name' && row.switch !== '-' ? ' ' + row.switch : '';
-  return row.extension.toUpperCase() + ' (' + how + extra + ')';
+  const extension = row.format.extension.toUpperCase();
+  const chosen = switchFor(row.format, row.option);
+  if (row.format.letter !== null) return extension + ' (' + chosen + ')';
+  return extension + ' (output name .' + extension + (chosen ? ' ' + chosen : '') + ')';
 }
 
 function fillFormats() {
   const select = $('format');
   formatRows.forEach((row, index) => {
     const option = new Option(formatLabel(row), String(index));
-    option.dataset.row = row.name;
+    option.dataset.extension = row.format.extension;
+    option.dataset.option = String(row.option);
     select.add(option);
   });
-  select.value = String(formatRows.findIndex((row) => row.name === 'png'));
+  select.value = String(formatRows.findIndex((row) => row.format.extension === FIRST_CHOICE && row.option === 0));
+}
+
+// The levels of the first format that has them; 0 stands for the number
+// that gives the writer's own.
+function fillLevels() {
+  const levels = PIXSHIFT_TERMS.formats.find((format) => format.levels).levels;
+  const select = $('level');
+  select.add(new Option('normal (level ' + levels.otherwise + ')', '0'));
+  for (let level = levels.lowest; level <= levels.highest; level++) {
+    const note = level === levels.lowest ? ', fastest' : level === levels.highest ? ', smallest file' : '';
+    select.add(new Option(level + note, String(level)));
+  }
 }
 
 function typedDensity(input) {
@@ -78,26 +121,25 @@ function typedDensity(input) {
 function currentSettings() {
   const row = formatRows[Number($('format').value)];
   const switches = [];
-  if (row.switch !== '-') {
-    const level = $('level').value;
-    switches.push(row.extension === 'png' && level !== '0' ? '/fn' + level : row.switch);
-  }
+  const level = $('level').value;
+  const chosen = switchFor(row.format, row.format.levels && level !== '0' ? Number(level) : row.option);
+  if (chosen) switches.push(chosen);
   if ($('reverse').checked) switches.push('/v');
   const x = typedDensity($('xdpi')), y = typedDensity($('ydpi'));
   if (x) switches.push('/x' + x);
   if (y) switches.push('/y' + y);
-  const byName = row.by === 'name';
+  const byName = row.format.letter === null;
   return {
     switches,
     argumentsFor: (internalName) =>
-      byName ? [stemOf(internalName) + '.' + row.extension.toUpperCase(), ...switches] : switches,
+      byName ? [stemOf(internalName) + '.' + row.format.extension.toUpperCase(), ...switches] : switches,
   };
 }
 
 function showSwitches() {
   const settings = currentSettings();
   $('switches').textContent = settings.argumentsFor('NAME.ART').join(' ') || '(none)';
-  $('level').disabled = formatRows[Number($('format').value)].extension !== 'png';
+  $('level').disabled = !formatRows[Number($('format').value)].format.levels;
 }
 
 // ----------------------------------------------------------------- engine
@@ -397,6 +439,7 @@ function convertAgain() {
 
 function wire() {
   fillFormats();
+  fillLevels();
   showSwitches();
   for (const id of ['format', 'level', 'reverse', 'xdpi', 'ydpi']) $(id).addEventListener('input', showSwitches);
   for (const id of ['pick-files', 'pick-folder']) {

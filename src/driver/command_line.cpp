@@ -69,12 +69,11 @@ namespace {
 
 bool is_skipped_space(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
 
-// A switch begins with "-" or "/". On this system an absolute path begins
-// with "/" too; no switch holds a second "/", so such an argument is a path.
+// On this system an absolute path begins with "/" too; no switch holds a
+// second "/", so such an argument is a path.
 bool is_switch(const std::string& arg) {
-    if (arg.empty()) return false;
-    if (arg[0] == '-') return true;
-    return arg[0] == '/' && arg.find('/', 1) == std::string::npos;
+    if (arg.empty() || SWITCH_MARKS.find(arg[0]) == std::string_view::npos) return false;
+    return arg[0] != '/' || arg.find('/', 1) == std::string::npos;
 }
 
 void apply_format_switch(const std::string& arg, Settings& settings) {

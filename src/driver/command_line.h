@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pixshift/pixshift.h"
@@ -28,6 +29,10 @@ struct ParseResult {
     ParseOutcome outcome = ParseOutcome::Run;
     std::string bad_argument;  // the whole argument, for UnknownSwitch
 };
+
+// The characters a switch begins with; an argument beginning with "/" that
+// holds a second "/" is a path.
+inline constexpr std::string_view SWITCH_MARKS = "-/";
 
 inline constexpr std::size_t TYPED_NAME_LIMIT = 59;
 // A typed name cut to its first TYPED_NAME_LIMIT bytes, or fewer where the

@@ -4,7 +4,7 @@
 // DOS-style name helpers and the case rule of supplied extensions.
 #include "driver/file_names.h"
 
-bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool is_separator(char c) { return SEPARATOR_CHARACTERS.find(c) != std::string_view::npos; }
 
 static std::size_t node_start(const std::string& name) {
     std::size_t i = name.size();
@@ -71,7 +71,7 @@ bool equals_ignore_case(const std::string& a, const std::string& b) {
     return to_lower_ascii(a) == to_lower_ascii(b);
 }
 
-bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool has_wildcard(const std::string& s) { return s.find_first_of(WILDCARD_CHARACTERS) != std::string::npos; }
 
 bool is_picture_extension(const std::string& extension) {
     std::string lower = to_lower_ascii(extension);

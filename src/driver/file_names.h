@@ -6,8 +6,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "shared/ascii_case.h"
+
+// The characters that separate a name's components, and those that make it
+// a pattern of the directory search.
+inline constexpr std::string_view SEPARATOR_CHARACTERS = "\\/:";
+inline constexpr std::string_view WILDCARD_CHARACTERS = "*?";
 
 bool is_separator(char c);
 

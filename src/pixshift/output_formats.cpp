@@ -66,3 +66,15 @@ const std::array<OutputFormat, OUTPUT_FORMAT_COUNT> output_formats = std::to_arr
     stateless<pcx::write_header, pcx::write_image_data, pcx::write_trailer>("pcx", 'P'),
     keeping<&WriterContext::png, png::write_header, png::write_image_data, png::write_trailer>("png", 'N'),
 });
+
+namespace {
+
+constexpr FormatOptions byte_orders{{0, tiff::MOTOROLA_ORDER}, 2};
+constexpr FormatOptions runs{{0, manuscript::RUNS}, 2};
+constexpr FormatOptions levels{{0, 0}, 1, png::LOWEST_LEVEL, png::HIGHEST_LEVEL, png::DEFAULT_LEVEL};
+
+}  // namespace
+
+const std::array<FormatOptions, OUTPUT_FORMAT_COUNT> format_options = std::to_array<FormatOptions>({
+    {}, byte_orders, {}, runs, runs, runs, {}, {}, {}, levels,
+});

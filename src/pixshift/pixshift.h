@@ -234,6 +234,22 @@ inline constexpr int DEFAULT_FORMAT = FORMAT_WPG;
 // Defined with std::to_array, so a row left out or added is a build error.
 extern const std::array<OutputFormat, OUTPUT_FORMAT_COUNT> output_formats;
 
+// The option numbers a row's writer tells apart, for a front end that
+// offers them: the numbers of its different files (0 first, form_count of
+// them: TIFF's two byte orders, Manuscript's plain rows and runs), and a
+// range of compression levels with the level every other number gives
+// (lowest_level 0 when the writer has none).
+struct FormatOptions {
+    std::array<std::int16_t, 2> forms = {0, 0};
+    int form_count = 1;
+    std::int16_t lowest_level = 0;
+    std::int16_t highest_level = 0;
+    std::int16_t default_level = 0;
+};
+
+// In the order of the FORMAT_ rows, like output_formats.
+extern const std::array<FormatOptions, OUTPUT_FORMAT_COUNT> format_options;
+
 // ----------------------------------------------------------- conversions
 
 // Flushes and closes an output, checking both: 0, or the status of the

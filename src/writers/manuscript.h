@@ -8,6 +8,10 @@
 
 namespace manuscript {
 
+// The option number of rows coded as runs: any number but 0 gives them, 0
+// plain rows.
+inline constexpr std::int16_t RUNS = 1;
+
 [[nodiscard]] Status write_header(ImageInfo info, std::int16_t option, std::FILE* out);
 [[nodiscard]] Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
                                       RowPosition position, std::uint16_t line_count,

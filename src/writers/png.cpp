@@ -19,9 +19,9 @@
    pixels under reverse video. Every row is filtered with filter type 0
    (none), the usual choice for images of less than 8 bits a pixel.
 
-   Compression: the option number 1 to 9 is zlib's level; every other number
-   gives DEFAULT_LEVEL. The deflate window and memory level are sized to the
-   picture's data (deflate_sizes, writers/png_stream.cpp); the zlib header's
+   Compression: the option number LOWEST_LEVEL to HIGHEST_LEVEL (1 to 9) is
+   zlib's level; every other number gives DEFAULT_LEVEL (6). The deflate
+   window and memory level are sized to the picture's data (deflate_sizes, writers/png_stream.cpp); the zlib header's
    first two bytes say which window was used.
 
    Nothing varies from run to run: no tIME chunk, no text.
@@ -45,8 +45,6 @@
 namespace png {
 namespace {
 
-constexpr int DEFAULT_LEVEL = 6;
-
 void release_picture(State& state) {
     release(state.stream);
     state.row.reset();
@@ -59,9 +57,11 @@ Status given_up_on(State& state, Status s) {
     return s;
 }
 
-// The zlib level an option number asks for: 1 to 9 as given, every other
+// The zlib level an option number asks for: a level as given, every other
 // number the default.
-int compression_level(std::int16_t option) { return option >= 1 && option <= 9 ? option : DEFAULT_LEVEL; }
+int compression_level(std::int16_t option) {
+    return option >= LOWEST_LEVEL && option <= HIGHEST_LEVEL ? option : DEFAULT_LEVEL;
+}
 
 }  // namespace
 

@@ -11,6 +11,12 @@
 
 namespace png {
 
+// The option numbers that are zlib's compression levels; every other number
+// gives DEFAULT_LEVEL.
+inline constexpr std::int16_t LOWEST_LEVEL = 1;
+inline constexpr std::int16_t HIGHEST_LEVEL = 9;
+inline constexpr std::int16_t DEFAULT_LEVEL = 6;
+
 // What the writer keeps of one picture from write_header to write_trailer:
 // the library's context and the line as the file stores it. Owned by the
 // caller; set by the writer's calls alone.

@@ -8,6 +8,10 @@
 
 namespace tiff {
 
+// The option number of Motorola byte order, as the help screen gives it:
+// any negative number gives it, 0 and the positive ones Intel's.
+inline constexpr std::int16_t MOTOROLA_ORDER = -1;
+
 [[nodiscard]] Status write_header(ImageInfo info, std::int16_t option, std::FILE* out);
 [[nodiscard]] Status write_image_data(ImageInfo info, int reverse, const std::uint8_t* lines,
                                       RowPosition position, std::uint16_t line_count,

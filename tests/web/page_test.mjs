@@ -121,6 +121,45 @@ function argumentsOf(row, programName, extra) {
   return [...args, ...extra];
 }
 
+// Whether the native build takes NAME as the file of that name: run on it
+// as the page runs it, beside a file its pattern would match too, it
+// converts that one file, into one output of the same stem.
+function takenAsIs(name) {
+  const dir = fs.mkdtempSync(path.join(work, 'as-is-'));
+  const sample = path.join(root, 'samples', 'sample_plain.art');
+  const decoy = name.replace(/[*?]/g, 'Z');
+  for (const n of new Set([name, decoy])) fs.copyFileSync(sample, path.join(dir, n));
+  const run = spawnSync(path.join(nativeBuild, 'pixshift'), [name, '/fn'], {cwd: dir});
+  const outputs = fs.readdirSync(dir).filter((n) => n !== name && n !== decoy);
+  const stem = (n) => n.replace(/\.[^.]*$/, '');
+  return run.status === 0 && outputs.length === 1 && stem(outputs[0]) === stem(name);
+}
+
+// The names the page's helpers judge: switches, patterns, separators, the
+// longest name the program keeps and one byte more, UTF-8 characters (of 2
+// and 4 bytes) whole at the limit or cut by it, an extension that the plain
+// name cannot keep whole.
+const NAME_CASES = ['pic.ART', 'plain name.art', '-x.art', '--help.art', 'a*b.art', 'a?b.art', 'co:lon.art',
+                    'back\\slash.art', 'L'.repeat(55) + '.art', 'L'.repeat(56) + '.art',
+                    'x' + 'é'.repeat(27) + '.art', 'L'.repeat(58) + 'é.art', 'L'.repeat(51) + '𝄞.art',
+                    'L'.repeat(56) + '𝄞.art', 'pic.art' + 'é'.repeat(30)];
+
+// isSafeName hands a name over as it is exactly when the native build takes
+// it so; internalNameFor's plain name for any other is one it takes so.
+async function checkNameHelpers(session) {
+  const judged = await session.page.evaluate((names) => names.map((name, i) => (
+    {name, safe: isSafeName(name), plain: internalNameFor(name, i + 1)})), NAME_CASES);
+  const problems = [];
+  for (const {name, safe, plain} of judged) {
+    const bytes = Buffer.byteLength(name);
+    if (safe !== takenAsIs(name)) problems.push(`${name} (${bytes} bytes): as is ${safe}, the program ${!safe}`);
+    if (!safe && !takenAsIs(plain)) problems.push(`${name}: the program does not take its plain name ${plain} as it is`);
+    if (safe && plain !== name) problems.push(`${name}: replaced by ${plain}`);
+  }
+  check('the page hands a name over as it is exactly when the native build takes it so, '
+        + 'and each other under a plain name it takes so', problems.length === 0, problems.join('; '));
+}
+
 // ----------------------------------------------------------------- server
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png'};
@@ -190,16 +229,20 @@ async function clearFiles(page) {
   await page.click('#clear');
 }
 
+// The settings of a row of tests/formats.txt: the menu entry of its format
+// and option number.
 async function choose(page, {row, level = '0', reverse = false, x = '', y = ''}) {
+  const {extension, option} = formats.find((r) => r.name === row);
   await page.evaluate((s) => {
     const format = document.getElementById('format');
-    format.value = [...format.options].find((o) => o.dataset.row === s.row).value;
+    format.value = [...format.options].find((o) => o.dataset.extension === s.extension &&
+                                                   o.dataset.option === String(s.option)).value;
     document.getElementById('level').value = s.level;
     document.getElementById('reverse').checked = s.reverse;
     document.getElementById('xdpi').value = s.x;
     document.getElementById('ydpi').value = s.y;
     format.dispatchEvent(new Event('input'));
-  }, {row, level, reverse, x, y});
+  }, {extension, option, level, reverse, x, y});
 }
 
 // The files given through the page's own file field.
@@ -274,8 +317,9 @@ async function convertAndCompare(session, label, how, names, settings, programNa
   if (settings.reverse) extra.push('/v');
   if (settings.x) extra.push('/x' + settings.x);
   if (settings.y) extra.push('/y' + settings.y);
-  const levelled = row.extension === 'png' && settings.level && settings.level !== '0'
-    ? {...row, switch: '/fn' + settings.level} : row;
+  // A level is the option number of its own row.
+  const levelled = settings.level && settings.level !== '0'
+    ? formats.find((r) => r.extension === row.extension && r.option === Number(settings.level)) : row;
   await how(session.page, names);
   await waitForFiles(session.page, names.length);
   const shown = await entriesOf(session.page);
@@ -403,9 +447,16 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
     return;
   }
   await convertAndCompare(session, `${label}, drop, GIF /v /x300`, drop, [...samples, big], {row: 'gif', reverse: true, x: '300'});
-  // Every output format of tests/formats.txt, one page each.
-  const rows = formats.filter((r) => !(r.extension === 'png' && r.option !== 0));
-  for (const row of rows)
+  // Every entry of the format menu, one page each, as the row of
+  // tests/formats.txt of its format and option number; every format of
+  // that list is in the menu.
+  const menu = await session.page.$$eval('#format option', (all) => all.map((o) => ({extension: o.dataset.extension,
+                                                                                     option: Number(o.dataset.option)})));
+  const rows = menu.map((m) => formats.find((r) => r.extension === m.extension && r.option === m.option));
+  const offered = new Set(menu.map((m) => m.extension));
+  check(`${label}: the menu's entries are rows of tests/formats.txt, and it offers every format of them`,
+        rows.every((r) => r) && formats.every((r) => offered.has(r.extension)), JSON.stringify(menu));
+  for (const row of rows.filter((r) => r))
     await convertAndCompare(session, `${label}, drop, ${row.name} (${row.switch})`, drop, ['sample_page.pub'], {row: row.name, y: '150'});
   await convertAndCompare(session, `${label}, file field, PNG level 9`, pick, ['sample_bare.mac'], {row: 'png', level: '9'});
   // A foreign file and a failed conversion: the program's own reports.
@@ -424,7 +475,10 @@ async function runMode(browser, label, url, {isServed, workers = true}) {
   await convertAndCompare(session, `${label}, names with * ? \\ : - and over 59 bytes`, pick,
                           [...oddNames, longestName], {row: 'png'}, internal);
 
-  if (isServed) await checkScreenshot(session);
+  if (isServed) {
+    await checkScreenshot(session);
+    await checkNameHelpers(session);
+  }
   await checkLicences(session, label);
   await closePage(session, label);
 }
