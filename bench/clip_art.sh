@@ -29,13 +29,13 @@
 set -Eeuo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build-bench
+. "$root/bench/lib.sh"
+build=$bench_build
 memory=${BENCH_WORK:-/dev/shm/pixshift-bench}/clip_art
 disk=${BENCH_DISK:-$build/disk}
 runs=${BENCH_RUNS:-5}
 im_batch=${BENCH_IM_BATCH:-100}
-count=2000
-sheet_size=16000
+count=$archive_count
 
 say() { printf '%s\n' "$*" >&2; }
 trap 'say "bench/clip_art.sh: stopped by a failed command at line $LINENO"' ERR
@@ -51,18 +51,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 say "building a Release pixshift in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPIXSHIFT_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs copy_files deflate_floor >/dev/null
+build_bench_targets pixshift make_inputs copy_files deflate_floor
 px=$(realpath "${1:-$build/pixshift}")
-make_inputs=$build/bench/make_inputs
 copy=$build/bench/copy_files
 deflate_floor=$build/bench/deflate_floor
 
-formats=()
-while read -r name switch _ _ extension _ tables; do
-    case $name in '' | '#'*) continue ;; esac
-    [[ ,$tables, == *,program,* ]] && formats+=("$name $switch $extension")
-done <"$root/tests/formats.txt"
+mapfile -t formats < <(program_formats)
 
 # The formats held to 1.4 x the copy on the memory file system, and PNG to
 # 3 x; GIF and Manuscript are figures.
@@ -166,14 +160,7 @@ archive_run() {
     shift 3
     mkdir -p "$work/$kind"
     cd "$work/$kind"
-    local stamp
-    stamp="$(sha256sum "$make_inputs" | cut -c1-16) $*"
-    if [ "$(cat archive/stamp 2>/dev/null)" != "$stamp" ]; then
-        say "making the archive in $work/$kind/archive"
-        rm -rf archive && mkdir archive
-        "$make_inputs" archive archive $count "$@"
-        echo "$stamp" >archive/stamp
-    fi
+    make_archive archive "$@"
     archive_bytes=$(bytes_in archive art)
     archive_sizes+=("$fs, $kind: $archive_bytes bytes")
     for entry in "${formats[@]}"; do
@@ -226,11 +213,7 @@ archive_run disk "$disk" 88×52 88 52
 say "2. the ${sheet_size}² line-art sheet to PNG"
 work=$memory
 cd "$work"
-stamp=$(sha256sum "$make_inputs" | cut -c1-16)
-if [ "$(cat sheet.stamp 2>/dev/null)" != "$stamp" ]; then
-    "$make_inputs" sheet $sheet_size $sheet_size sheet.art sheet.pbm
-    echo "$stamp" >sheet.stamp
-fi
+make_sheet .
 sheet=()
 sheet_row() { sheet+=("| $1 | $2 | $3 | $4 | $5 |"); }
 best_of() {  # RUNS COMMAND OUTPUT: sets best (µs), peak and size

@@ -12,13 +12,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build-bench
+. "$root/bench/lib.sh"
 work=${BENCH_WORK:-/dev/shm/pixshift-bench}/memory
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPIXSHIFT_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pixshift make_inputs >/dev/null
-pixshift=$(realpath "${1:-$build/pixshift}")
+build_bench_targets pixshift make_inputs
+pixshift=$(realpath "${1:-$bench_build/pixshift}")
 
 # Names are given relative to the work directory, so the typed names stay
 # short: pixshift cuts a typed name at 59 characters.
@@ -26,11 +25,7 @@ cd "$work"
 
 # The formats as the tests run the program over every input kind: the rows
 # of tests/formats.txt in its "program" table.
-formats=()
-while read -r name switch _ _ _ _ tables; do
-    case $name in '' | '#'*) continue ;; esac
-    [[ ,$tables, == *,program,* ]] && formats+=("$name $switch")
-done <"$root/tests/formats.txt"
+mapfile -t formats < <(program_formats)
 
 peak_rss() {  # INPUT OUTPUT SWITCH: prints the peak RSS in KiB of one conversion
     rm -f "$2"
@@ -41,16 +36,16 @@ peak_rss() {  # INPUT OUTPUT SWITCH: prints the peak RSS in KiB of one conversio
     awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
 }
 
-"$build/bench/make_inputs" noise 100 100 7 - small.art
-"$build/bench/make_inputs" noise 20000 20000 7 - large.art
+"$make_inputs" noise 100 100 7 - small.art
+"$make_inputs" noise 20000 20000 7 - large.art
 
 printf 'ArtPacked inputs: 100 x 100 in %s bytes, 20000 x 20000 in %s bytes\n' \
     "$(stat -c %s small.art)" "$(stat -c %s large.art)"
 printf '%-18s %14s %14s %12s\n' "peak RSS KiB" "100 x 100" "20000 x 20000" "difference"
 for format in "${formats[@]}"; do
-    switch=${format##* }
+    read -r name switch _ <<<"$format"
     small=$(peak_rss small.art small.out "$switch")
     large=$(peak_rss large.art large.out "$switch")
-    printf '%-18s %14s %14s %12d\n' "${format% *}" "$small" "$large" $((large - small))
+    printf '%-18s %14s %14s %12d\n' "$name" "$small" "$large" $((large - small))
 done
 cd / && rm -rf "$work"
