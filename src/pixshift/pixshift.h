@@ -217,18 +217,21 @@ struct OutputFormat {
     WriteTrailerFn write_trailer;
 };
 
-// The rows of output_formats; row 0 stands for "no format forced".
-inline constexpr int FORMAT_NONE = 0;
-inline constexpr int FORMAT_TIF = 1;
-inline constexpr int FORMAT_WPG = 2;
-inline constexpr int FORMAT_SCG = 3;
-inline constexpr int FORMAT_BIT = 4;
-inline constexpr int FORMAT_RLE = 5;
-inline constexpr int FORMAT_IMG = 6;
-inline constexpr int FORMAT_GIF = 7;
-inline constexpr int FORMAT_PCX = 8;
-inline constexpr int FORMAT_PNG = 9;
-inline constexpr int OUTPUT_FORMAT_COUNT = 10;
+// The rows of output_formats, numbered in order; row 0 stands for "no
+// format forced".
+enum : int {
+    FORMAT_NONE,
+    FORMAT_TIF,
+    FORMAT_WPG,
+    FORMAT_SCG,
+    FORMAT_BIT,
+    FORMAT_RLE,
+    FORMAT_IMG,
+    FORMAT_GIF,
+    FORMAT_PCX,
+    FORMAT_PNG,
+    OUTPUT_FORMAT_COUNT
+};
 inline constexpr int DEFAULT_FORMAT = FORMAT_WPG;
 
 // Defined with std::to_array, so a row left out or added is a build error.
