@@ -175,6 +175,8 @@ std::string output_system_path(const DerivedOutput& derived) {
     return entry_path(system_path(file_directory(derived.output_name)), file_node(derived.output_name));
 }
 
+// True when this run has written the file with this identity under a name
+// other than `path`; the files it created are looked up first.
 bool is_written_under_another_name(RunState& run, const FileIdentity& identity, const std::string& path) {
     FileIdentity created;
     for (const std::string& created_path : run.created_unlooked)
@@ -209,13 +211,14 @@ Failure open_judged_output(RunState& run, std::FILE* in, const MatchNames& names
     const std::string output_path = output_system_path(names.derived);
     OpenedOutput output;
     if (int failure = open_output(output_path, output)) return fatal(failure, CANT_USE, ShownName::Output);
-    if (!output.created) {
+    if (output.created) {
+        run.created_unlooked.push_back(output_path);
+    } else {
         Failure refused = judge_output(run, in, names, output_path, output);
         if (refused) return refused;  // the run's report closes the streams
         if (int failure = empty_output(output)) return fatal(failure, CANT_USE, ShownName::Output);
+        if (output.regular) run.written.insert_or_assign(output.identity, output_path);
     }
-    if (output.created) run.created_unlooked.push_back(output_path);
-    else if (output.regular) run.written.insert_or_assign(output.identity, output_path);
     out = output.stream;
     return {};
 }
